@@ -1,0 +1,71 @@
+/* Trelix: converts an array of 32-bit integers into single-precision floats.
+ *
+ * The library exports exactly one routine, test_conv. Every array crosses the
+ * boundary as the address of element 0 followed by its highest index (element
+ * count minus one, -1 for an empty array). The caller owns all memory.
+ */
+#ifndef TRELIX_H
+#define TRELIX_H
+
+#include <stdint.h>
+
+/* Marks the routine as exported when building the library and imported when
+ * using it. */
+#if defined(_WIN32)
+#if defined(TRELIX_BUILDING)
+#define TRELIX_EXPORT __declspec(dllexport)
+#else
+#define TRELIX_EXPORT __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define TRELIX_EXPORT __attribute__((visibility("default")))
+#else
+#define TRELIX_EXPORT
+#endif
+
+/* The calling convention: stdcall (callee removes the arguments) on 32-bit
+ * x86, the platform's C convention everywhere else. */
+#if defined(__i386__) || defined(_M_IX86)
+#if defined(__GNUC__)
+#define TRELIX_CALL __attribute__((stdcall))
+#else
+#define TRELIX_CALL __stdcall
+#endif
+#else
+#define TRELIX_CALL
+#endif
+
+#if defined(__cplusplus)
+#define TRELIX_NOEXCEPT noexcept
+extern "C" {
+#else
+#define TRELIX_NOEXCEPT
+#endif
+
+/* The one-byte Boolean result: 0 is false, 1 is true. */
+typedef uint8_t trelix_bool;
+
+/* Writes each input element, converted to the nearest single-precision float
+ * (ties to even, whatever rounding mode the calling thread has set), into
+ * values, and the element added to itself in wrapping 32-bit arithmetic, then
+ * converted the same way, into doubles.
+ *
+ * Elements 0 to the smallest of the three highest indices are converted; no
+ * array is read or written past its highest index, and an array with a null
+ * address counts as empty. The result is true when every element that values
+ * asks for was converted (always so when values_high is negative), and false
+ * when input or doubles is shorter than values, or when memory for an overlap
+ * copy could not be had, in which case nothing is written.
+ *
+ * The arrays may overlap in any way: memory afterwards is as if the input had
+ * been copied on entry and then values[i] and doubles[i] written for each i in
+ * increasing order. The input is never written through its own pointer. */
+TRELIX_EXPORT trelix_bool TRELIX_CALL test_conv(const int32_t *input, int32_t input_high, float *values,
+                                                int32_t values_high, float *doubles,
+                                                int32_t doubles_high) TRELIX_NOEXCEPT;
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif

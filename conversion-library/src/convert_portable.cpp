@@ -1,0 +1,22 @@
+// Kernels for processors without a hand-written vector path; the compiler
+// vectorises the disjoint case where it can.
+#include "convert.h"
+
+namespace trelix {
+
+void convert_upwards(const std::int32_t *src, float *values, float *doubles, std::size_t n,
+                     bool /*disjoint*/) noexcept
+{
+    convert_in_order(src, values, doubles, n);
+}
+
+void convert_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
+{
+    while (n-- > 0) {
+        const std::int32_t x = src[n];
+        values[n] = to_value(x);
+        doubles[n] = to_double(x);
+    }
+}
+
+} // namespace trelix
