@@ -1,0 +1,87 @@
+// An independent model of test_conv for the tests: rounding done with integer
+// arithmetic only, and the call carried out literally (copy the input, then
+// write values[i] and doubles[i] for each i in order) through byte copies, so
+// that it stays defined for any overlap.
+#pragma once
+
+#include "trelix.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace reference {
+
+// Bit pattern of the single-precision float nearest to x, ties to even.
+constexpr std::uint32_t float_bits(std::int32_t x) noexcept
+{
+    if (x == 0) {
+        return 0;
+    }
+    const std::uint32_t sign = x < 0 ? 0x80000000U : 0U;
+    std::uint64_t magnitude =
+        x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(x))
+              : static_cast<std::uint64_t>(x);
+    int top = 63;
+    while ((magnitude >> top) == 0) {
+        --top;
+    }
+    if (top > 23) {
+        const int shift = top - 23;
+        const std::uint64_t rest = magnitude & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        magnitude >>= shift;
+        if (rest > half || (rest == half && (magnitude & 1U) != 0)) {
+            ++magnitude;
+            if ((magnitude >> 24) != 0) {
+                magnitude >>= 1;
+                ++top;
+            }
+        }
+    } else {
+        magnitude <<= 23 - top;
+    }
+    const auto exponent = static_cast<std::uint32_t>(top + 127);
+    return sign | (exponent << 23) | (static_cast<std::uint32_t>(magnitude) & 0x7FFFFFU);
+}
+
+constexpr std::int32_t doubled(std::int32_t x) noexcept
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * 2U);
+}
+
+inline float to_float(std::int32_t x) noexcept
+{
+    const std::uint32_t bits = float_bits(x);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+inline std::size_t usable(const void *address, std::int32_t high)
+{
+    return address != nullptr && high >= 0 ? static_cast<std::size_t>(high) + 1 : 0;
+}
+
+// What test_conv must leave in memory and return.
+inline trelix_bool test_conv(const std::int32_t *input, std::int32_t input_high, float *values,
+                             std::int32_t values_high, float *doubles, std::int32_t doubles_high)
+{
+    const std::size_t wanted = values_high >= 0 ? static_cast<std::size_t>(values_high) + 1 : 0;
+    const std::size_t n =
+        std::min({usable(input, input_high), usable(values, values_high), usable(doubles, doubles_high)});
+    std::vector<std::int32_t> copy(n);
+    if (n > 0) {
+        std::memcpy(copy.data(), input, n * sizeof(std::int32_t));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t v = float_bits(copy[i]);
+        const std::uint32_t d = float_bits(doubled(copy[i]));
+        std::memcpy(reinterpret_cast<unsigned char *>(values) + i * sizeof(float), &v, sizeof v);
+        std::memcpy(reinterpret_cast<unsigned char *>(doubles) + i * sizeof(float), &d, sizeof d);
+    }
+    return n == wanted ? 1 : 0;
+}
+
+} // namespace reference
