@@ -9,3 +9,21 @@ if(KANVO_SANITIZE)
     add_compile_options(-fsanitize=${_kanvo_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${_kanvo_sanitizers})
 endif()
+
+# Hardening of every binary we ship.
+include(CheckPIESupported)
+check_pie_supported()
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    # Fortification needs the optimiser and clashes with the sanitizers' own
+    # interceptors, so optimised builds without sanitizers get it.
+    if(NOT KANVO_SANITIZE)
+        add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
+    endif()
+    add_link_options(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:--enable-new-dtags)
+elseif(WIN32)
+    add_link_options(LINKER:--dynamicbase LINKER:--nxcompat)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        add_link_options(LINKER:--high-entropy-va)
+    endif()
+endif()
