@@ -1,0 +1,155 @@
+// The interface between the layer's common code and a toolkit backend. The
+// common code keeps every setting, does all layout and placement arithmetic
+// and handles events; a backend makes native windows ("peers"), puts them
+// where it is told and reports what the user and the system did. Each backend
+// defines createPlatform.
+#ifndef WIDGETS_BACKEND_H
+#define WIDGETS_BACKEND_H
+
+#include "common/geometry.h"
+#include "widgets/color.h"
+#include "widgets/font.h"
+#include "widgets/memo.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace widgets::backend {
+
+/// What a form's native window reports. Calls come on the GUI thread, from the
+/// event loop or from within a peer call that caused them.
+class FormEvents {
+public:
+    /// The client area now has this size (also when the peer itself resized it).
+    virtual void clientResized(int width, int height) = 0;
+    /// The user asked to close the window; the common code decides what happens.
+    virtual void closeRequested() = 0;
+
+protected:
+    ~FormEvents() = default;
+};
+
+/// What a push button reports.
+class ButtonEvents {
+public:
+    /// The user pressed the button (mouse, keyboard or accessibility action).
+    virtual void clicked() = 0;
+
+protected:
+    ~ButtonEvents() = default;
+};
+
+/// What the toolkit announces for the whole application.
+class PlatformEvents {
+public:
+    /// The user's locale settings changed; Platform::decimalSeparator may now
+    /// give another answer.
+    virtual void localeChanged() = 0;
+
+protected:
+    ~PlatformEvents() = default;
+};
+
+/// Computes where a window's outer top left corner goes from its outer size
+/// (frame included); given to FormPeer::show.
+using Placement = std::function<Point(Size outerSize)>;
+
+/// A child window on a form.
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    /// Places the window, relative to the parent's client area.
+    virtual void setBounds(const Rect &bounds) = 0;
+    /// Uses font, or a face of the same kind at the same pixel height when its
+    /// family is missing.
+    virtual void setFont(const TFont &font) = 0;
+};
+
+/// A push button.
+class ButtonPeer : public ControlPeer {
+public:
+    virtual void setCaption(const std::string &caption) = 0;
+};
+
+/// A multi-line text box. Text crosses as UTF-8 with "\n" line breaks; a
+/// backend whose control uses other breaks converts them.
+class MemoPeer : public ControlPeer {
+public:
+    /// Replaces the whole text in one operation.
+    virtual void setText(const std::string &text) = 0;
+    /// The whole text as the user sees it.
+    virtual std::string text() const = 0;
+    /// Stops (false) or resumes (true) redrawing; resuming repaints once.
+    virtual void setRedraw(bool redraw) = 0;
+    virtual void setScrollBars(TScrollStyle scrollBars) = 0;
+    virtual void setWordWrap(bool wordWrap) = 0;
+    /// Whether Enter starts a new line rather than going to the window.
+    virtual void setWantReturns(bool wantReturns) = 0;
+    virtual void setReadOnly(bool readOnly) = 0;
+};
+
+/// A top-level window; its client area is the parent of control peers.
+class FormPeer {
+public:
+    virtual ~FormPeer() = default;
+    virtual void setCaption(const std::string &caption) = 0;
+    /// Resizes the window so that its client area has this size.
+    virtual void setClientSize(int width, int height) = 0;
+    /// Moves the window's outer top left corner to this desktop position.
+    virtual void moveTo(Point outerTopLeft) = 0;
+    virtual void setColor(TColor color) = 0;
+    virtual void setFont(const TFont &font) = 0;
+    /// The controls in the order Tab visits them.
+    virtual void setTabOrder(const std::vector<ControlPeer *> &controls) = 0;
+    /// Marks the window as the application's main window, owning the
+    /// program's taskbar button itself when ownsTaskbarButton is true.
+    /// Called once, before the window is first shown.
+    virtual void setMainWindow(bool ownsTaskbarButton) = 0;
+    /// Shows the window. On the first show the peer asks place for the
+    /// position from the outer size as soon as it knows it, and again should
+    /// the outer size turn out different once the window is on screen.
+    virtual void show(const Placement &place) = 0;
+    /// Hides the window without destroying it.
+    virtual void hide() = 0;
+};
+
+/// The toolkit: makes peers, runs the event loop and answers questions about
+/// the screen, the program and the locale.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    /// A hidden top-level window reporting to events.
+    virtual std::unique_ptr<FormPeer> createForm(FormEvents &events) = 0;
+    /// A push button on parent's client area, reporting to events.
+    virtual std::unique_ptr<ButtonPeer> createButton(FormPeer &parent, ButtonEvents &events) = 0;
+    /// A multi-line text box on parent's client area.
+    virtual std::unique_ptr<MemoPeer> createMemo(FormPeer &parent) = 0;
+
+    /// Runs the event loop until quitEventLoop.
+    virtual void runEventLoop() = 0;
+    /// Makes runEventLoop return once the current event has been handled.
+    virtual void quitEventLoop() = 0;
+
+    /// Shows a modal error box and returns when the user has closed it.
+    virtual void showErrorBox(const std::string &title, const std::string &message) = 0;
+
+    /// The primary display, in desktop coordinates.
+    virtual Rect primaryScreen() const = 0;
+    /// The bounding rectangle of all displays.
+    virtual Rect desktop() const = 0;
+    /// The full path of the running program, UTF-8.
+    virtual std::string programPath() const = 0;
+    /// The decimal separator of the user's locale, UTF-8.
+    virtual std::string decimalSeparator() const = 0;
+};
+
+/// Starts the toolkit; defined once by each backend. Called by the
+/// application's Initialize, at most once until the Platform is destroyed.
+std::unique_ptr<Platform> createPlatform(PlatformEvents &events);
+
+} // namespace widgets::backend
+
+#endif

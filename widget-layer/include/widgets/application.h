@@ -1,0 +1,69 @@
+// The application object: start-up, forms and the event loop.
+#ifndef WIDGETS_APPLICATION_H
+#define WIDGETS_APPLICATION_H
+
+#include "widgets/component.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+class TForm;
+namespace widgets {
+class Toolkit;
+}
+
+/// The program's one application object (see Application). It owns the forms
+/// made by CreateForm; the first of them is the main form, and closing it ends
+/// Run. When Run's event loop ends, the forms are freed and the toolkit shut
+/// down, as the program ends after Run.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    /// Starts the toolkit: the native application, the user's number format.
+    /// Calling it again before Run ends does nothing.
+    void Initialize();
+
+    /// Whether the main form itself, and no hidden application window, owns
+    /// the program's taskbar button. Read when the main form is created.
+    bool MainFormOnTaskBar = false;
+
+    /// Makes a form of class T owned by the application and stores it in
+    /// Reference; the first form made becomes the main form.
+    template <class T> void CreateForm(T *&Reference)
+    {
+        Reference = new T(this);
+        formCreated(Reference);
+    }
+
+    /// Shows the main form and runs the event loop until the main form is
+    /// closed (or Terminate is called); then frees the forms and shuts the
+    /// toolkit down. Returns at once without a main form.
+    void Run();
+    /// Ends Run's event loop once the current event has been handled.
+    void Terminate();
+
+    /// The first form made by CreateForm, or null.
+    TForm *MainForm() const { return mainForm_; }
+    /// The program's file name without folder and extension, the title of
+    /// its error boxes.
+    std::string Title() const;
+    /// Shows E's message in an error box titled Title() and waits until the
+    /// user closes it.
+    void ShowException(const std::exception &E);
+
+private:
+    friend class widgets::Toolkit;
+
+    void formCreated(TForm *form);
+
+    std::unique_ptr<widgets::Toolkit> toolkit_;
+    TForm *mainForm_ = nullptr;
+};
+
+/// The program's application object, there before main starts.
+extern TApplication *Application;
+
+#endif

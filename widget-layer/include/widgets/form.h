@@ -1,0 +1,97 @@
+// Forms: top-level windows that hold controls.
+#ifndef WIDGETS_FORM_H
+#define WIDGETS_FORM_H
+
+#include "widgets/color.h"
+#include "widgets/component.h"
+#include "widgets/font.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TControl;
+namespace widgets {
+class FormWindow;
+}
+
+/// Where a form goes when it is first shown.
+enum TPosition {
+    /// At its designed Left and Top.
+    poDesigned,
+    /// Centred on the primary screen.
+    poScreenCenter,
+    /// Centred over the application's main form; the main form itself, or a
+    /// form shown before there is one, is centred on the primary screen.
+    poMainFormCenter
+};
+
+/// A top-level window. Its controls are laid out again whenever its client
+/// area changes size. The native window is made at construction, so the
+/// application must be able to reach its toolkit by then (Initialize).
+class TForm : public TComponent {
+public:
+    explicit TForm(TComponent *AOwner);
+    ~TForm() override;
+
+    /// The title bar text, UTF-8.
+    void SetCaption(const std::string &Value);
+    const std::string &Caption() const { return caption_; }
+
+    /// Sets the designed size of the client area and resizes the window to it.
+    /// Controls' designed places are relative to this size.
+    void SetClientSize(int AWidth, int AHeight);
+    /// The current size of the client area.
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+
+    /// The designed place of the window's outer top left corner on the desktop,
+    /// used as it stands only by poDesigned.
+    void SetLeft(int Value);
+    void SetTop(int Value);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+
+    /// Where the window goes when it is first shown; default poDesigned.
+    void SetPosition(TPosition Value) { position_ = Value; }
+    TPosition Position() const { return position_; }
+
+    /// The background colour of the client area; default clBtnFace.
+    void SetColor(TColor Value);
+    TColor Color() const { return color_; }
+
+    /// The form's font, which controls follow unless they have their own.
+    TFont *const Font;
+
+    /// Shows the window, placing it by Position the first time.
+    void Show();
+    /// Closes the window; closing the main form ends the application's Run.
+    void Close();
+    /// Whether the window is shown.
+    bool Visible() const { return visible_; }
+
+private:
+    friend class TControl;
+    friend class widgets::FormWindow;
+
+    void addControl(TControl *control);
+    void removeControl(TControl *control);
+    void layOut();
+    void updateTabOrder();
+    void clientResized(int width, int height);
+    void closeRequested();
+
+    TFont font_;
+    std::string caption_;
+    int designedClientWidth_ = 0, designedClientHeight_ = 0;
+    int clientWidth_ = 0, clientHeight_ = 0;
+    int left_ = 0, top_ = 0;
+    TPosition position_ = poDesigned;
+    TColor color_ = clBtnFace;
+    bool visible_ = false;
+    bool placed_ = false;
+    std::vector<TControl *> controls_;
+    std::unique_ptr<widgets::FormWindow> window_;
+};
+
+#endif

@@ -1,0 +1,61 @@
+// Multi-line text boxes.
+#ifndef WIDGETS_MEMO_H
+#define WIDGETS_MEMO_H
+
+#include "widgets/control.h"
+#include "widgets/strings.h"
+
+#include <memory>
+#include <string>
+
+namespace widgets {
+class MemoLines;
+}
+
+/// Which scroll bars a text box has; a bar that is there is always shown.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+/// A multi-line, editable text box with its own list of lines.
+class TMemo : public TControl {
+    // First, because Lines is initialised from it.
+    std::unique_ptr<widgets::MemoLines> lines_;
+
+public:
+    explicit TMemo(TComponent *AOwner);
+    ~TMemo() override;
+
+    /// The lines of the text box; see TStrings for when they reach the screen.
+    TStrings *const Lines;
+
+    /// Default ssNone.
+    void SetScrollBars(TScrollStyle Value);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+
+    /// Whether long lines wrap at the right edge; default true.
+    void SetWordWrap(bool Value);
+    bool WordWrap() const { return wordWrap_; }
+
+    /// Whether Enter starts a new line; default true.
+    void SetWantReturns(bool Value);
+    bool WantReturns() const { return wantReturns_; }
+
+    /// Whether the user is kept from editing; default false.
+    void SetReadOnly(bool Value);
+    bool ReadOnly() const { return readOnly_; }
+
+protected:
+    std::unique_ptr<widgets::backend::ControlPeer> CreatePeer(widgets::backend::Platform &platform,
+                                                              widgets::backend::FormPeer &parent) override;
+
+private:
+    friend class widgets::MemoLines;
+
+    // The text while there is no native control to hold it.
+    std::string text_;
+    TScrollStyle scrollBars_ = ssNone;
+    bool wordWrap_ = true;
+    bool wantReturns_ = true;
+    bool readOnly_ = false;
+};
+
+#endif
