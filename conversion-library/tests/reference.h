@@ -7,6 +7,7 @@
 #include "trelix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,31 +21,34 @@ constexpr std::uint32_t float_bits(std::int32_t x) noexcept
         return 0;
     }
     const std::uint32_t sign = x < 0 ? 0x80000000U : 0U;
-    std::uint64_t magnitude =
-        x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(x))
-              : static_cast<std::uint64_t>(x);
-    int top = 63;
-    while ((magnitude >> top) == 0) {
-        --top;
-    }
+    // Unsigned negation, so that INT32_MIN has a magnitude too.
+    const std::uint32_t magnitude =
+        x < 0 ? 0U - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
+    const int top = 31 - std::countl_zero(magnitude);
+    std::uint32_t significand = 0;
     if (top > 23) {
         const int shift = top - 23;
-        const std::uint64_t rest = magnitude & ((std::uint64_t{1} << shift) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-        magnitude >>= shift;
-        if (rest > half || (rest == half && (magnitude & 1U) != 0)) {
-            ++magnitude;
-            if ((magnitude >> 24) != 0) {
-                magnitude >>= 1;
-                ++top;
-            }
+        const std::uint32_t rest = magnitude & ((1U << shift) - 1U);
+        const std::uint32_t half = 1U << (shift - 1);
+        significand = magnitude >> shift;
+        if (rest > half || (rest == half && (significand & 1U) != 0)) {
+            ++significand;
         }
     } else {
-        magnitude <<= 23 - top;
+        significand = magnitude << (23 - top);
     }
-    const auto exponent = static_cast<std::uint32_t>(top + 127);
-    return sign | (exponent << 23) | (static_cast<std::uint32_t>(magnitude) & 0x7FFFFFU);
+    // The significand keeps its leading one, which lands in the exponent field: hence 126, and a
+    // significand rounded up to 2^24 carries into the exponent as it should.
+    return sign | ((static_cast<std::uint32_t>(top + 126) << 23) + significand);
 }
+
+// Patterns known from the format itself, so that the model cannot drift.
+static_assert(float_bits(1) == 0x3F800000U);
+static_assert(float_bits(-3) == 0xC0400000U);
+static_assert(float_bits((1 << 24) + 1) == 0x4B800000U);
+static_assert(float_bits((1 << 24) + 3) == 0x4B800002U);
+static_assert(float_bits(INT32_MAX) == 0x4F000000U);
+static_assert(float_bits(INT32_MIN) == 0xCF000000U);
 
 constexpr std::int32_t doubled(std::int32_t x) noexcept
 {
