@@ -1,0 +1,211 @@
+"""Drives a program on an X display as a person at it would: it starts the program, finds its window,
+clicks with the pointer, types keys, copies through the clipboard and looks at the screen, with the
+stock X tools (xdotool, xwininfo, xclip, ImageMagick's import). Every wait is for a condition, with a
+deadline."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+import x11
+
+TOOLS = {
+    "xdotool": "xdotool",
+    "xwininfo": "x11-utils",
+    "xclip": "xclip",
+    "import": "imagemagick",
+}
+TIMEOUT = 60
+
+
+def require_tools():
+    """Fails with the Debian package to install when one of the tools is missing."""
+    missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if not shutil.which(tool)]
+    if missing:
+        raise RuntimeError("missing tools: " + ", ".join(missing) + "; scripts/bootstrap installs them")
+
+
+def wait_until(condition, what, timeout=TIMEOUT, interval=0.02):
+    """Polls condition() until it returns a true value, which it returns; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"gave up after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def program_environment(display):
+    """The environment for a program on this display: X through xcb, whatever the caller's session."""
+    env = dict(os.environ, DISPLAY=display)
+    for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LD_LIBRARY_PATH", "LD_PRELOAD"):
+        env.pop(name, None)
+    return env
+
+
+class Display:
+    """An X display the tools and the programs run on."""
+
+    def __init__(self, name):
+        self.name = name
+        self.env = program_environment(name)
+
+    def run(self, *args, input=None, timeout=TIMEOUT):
+        done = subprocess.run(args, env=self.env, input=input, capture_output=True, timeout=timeout)
+        if done.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+        return done.stdout
+
+    def find_window(self, title, process):
+        """Waits for the window of the process with exactly this title and returns it; fails as soon as
+        the process ends without one."""
+        pattern = "^" + re.escape(title) + "$"
+        search = subprocess.Popen(
+            ["xdotool", "search", "--sync", "--all", "--pid", str(process.pid), "--name", pattern],
+            env=self.env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
+        try:
+            wait_until(
+                lambda: search.poll() is not None or process.poll() is not None,
+                f"a window titled {title!r}",
+            )
+            if search.poll() is None:
+                raise RuntimeError(f"the program ended ({process.returncode}) without a window titled {title!r}")
+            out = search.stdout.read()
+            if search.returncode != 0 or not out.split():
+                raise RuntimeError(f"xdotool search failed ({search.returncode})")
+            return Window(self, int(out.split()[0]))
+        finally:
+            if search.poll() is None:
+                search.kill()
+                search.wait()
+            search.stdout.close()
+
+    def clipboard(self):
+        done = subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], env=self.env, capture_output=True, timeout=TIMEOUT
+        )
+        return done.stdout.decode("utf-8") if done.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        # xclip serves the selection from a background process of its own until another client takes
+        # it over, so its output must not be a pipe that this call would wait on.
+        subprocess.run(
+            ["xclip", "-i", "-selection", "clipboard"],
+            env=self.env,
+            input=text.encode("utf-8"),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+            check=True,
+            timeout=TIMEOUT,
+        )
+
+
+class Window:
+    """A top-level window, addressed in client coordinates."""
+
+    def __init__(self, display, wid):
+        self.display = display
+        self.id = wid
+
+    def _info(self, *fields):
+        info = self.display.run("xwininfo", "-id", str(self.id)).decode()
+        return tuple(int(re.search(rf"^\s*{field}:\s+(-?\d+)$", info, re.M).group(1)) for field in fields)
+
+    def client_size(self):
+        return self._info("Width", "Height")
+
+    def position(self):
+        """The top-left corner of the window on the screen."""
+        return self._info("Absolute upper-left X", "Absolute upper-left Y")
+
+    def click(self, x, y, times=1, delay_ms=5):
+        self.display.run(
+            "xdotool", "mousemove", "--window", str(self.id), str(x), str(y),
+            "click", "--repeat", str(times), "--delay", str(delay_ms), "1",
+        )
+
+    def type_text(self, x, y, text):
+        self.click(x, y)
+        self.display.run("xdotool", "type", "--delay", "5", text)
+
+    def copy_all(self, x, y):
+        """Clicks into the text field at (x, y), selects all, copies, and returns the clipboard's text.
+
+        The clipboard first gets a marker, so that the copy is seen to have happened even when the text
+        is the same as last time; the click and keys reach the program after any earlier input, so the
+        text is what the program shows once it has handled everything sent before."""
+        marker = f"<before copy {time.monotonic_ns()}>"
+        self.display.set_clipboard(marker)
+        wait_until(lambda: self.display.clipboard() == marker, "the clipboard to hold the marker")
+        self.click(x, y)
+        self.display.run("xdotool", "key", "--delay", "5", "ctrl+a", "ctrl+c")
+        return wait_until(
+            lambda: (text := self.display.clipboard()) is not None and text != marker and text,
+            "the program to put its text on the clipboard",
+        )
+
+    def screenshot(self, path):
+        self.display.run("import", "-window", str(self.id), path)
+
+    def close(self):
+        with x11.Connection(self.display.name) as connection:
+            connection.request_close(self.id)
+
+
+class Program:
+    """A started program with its output kept in files."""
+
+    def __init__(self, display, argv):
+        self.display = display
+        self._dir = tempfile.TemporaryDirectory(prefix="desktop-run-")
+        self._stdout = open(os.path.join(self._dir.name, "stdout"), "w+b")
+        self._stderr = open(os.path.join(self._dir.name, "stderr"), "w+b")
+        runtime = os.path.join(self._dir.name, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.process = subprocess.Popen(
+            argv,
+            env=dict(display.env, XDG_RUNTIME_DIR=runtime),
+            stdin=subprocess.DEVNULL,
+            stdout=self._stdout,
+            stderr=self._stderr,
+        )
+        self.pid = self.process.pid
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self._stdout.close()
+        self._stderr.close()
+        self._dir.cleanup()
+
+    def window(self, title):
+        try:
+            return self.display.find_window(title, self.process)
+        except RuntimeError as error:
+            raise RuntimeError(f"{error}; its error output:\n{self.stderr()}") from None
+
+    def wait(self, timeout=TIMEOUT):
+        return self.process.wait(timeout)
+
+    def stderr(self):
+        self._stderr.seek(0)
+        return self._stderr.read().decode("utf-8", "replace")
+
+    def resident_kib(self):
+        with open(f"/proc/{self.pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise RuntimeError(f"no VmRSS for process {self.pid}")

@@ -1,0 +1,57 @@
+"""What a person sees of Kanvo's window: its title, its client size, where Button1 and Memo1 are, and
+the text that a press of Button1 must leave in the memo, worked out here rather than taken from the
+program."""
+
+import desktop
+
+TITLE = "Form1"
+CLIENT_SIZE = (284, 282)
+# The middle of Button1 (left 6, top 4, 75 x 25) and a point well inside Memo1 (left 0, top 31,
+# 284 x 251), in client coordinates.
+BUTTON1 = (6 + 75 // 2, 4 + 25 // 2)
+MEMO1 = (284 // 2, 31 + 251 // 2)
+
+
+def expected_lines():
+    """The memo after a press: the result "-1", then each value and its double for 1000 to 1500."""
+    return ["-1"] + [f"{998 + k}    {2 * (998 + k)}" for k in range(2, 503)]
+
+
+def difference(lines, expected):
+    """A short account of how the memo's lines differ from the expected ones, or None."""
+    if lines == expected:
+        return None
+    for number, (got, want) in enumerate(zip(lines, expected), start=1):
+        if got != want:
+            return f"line {number} is {got!r}, expected {want!r} ({len(lines)} lines, expected {len(expected)})"
+    return f"{len(lines)} lines, expected {len(expected)}; the last is {lines[-1] if lines else None!r}"
+
+
+class Kanvo:
+    """The running program and its main window."""
+
+    def __init__(self, display, executable):
+        self.program = desktop.Program(display, [executable])
+        self.window = None
+
+    def __enter__(self):
+        self.program.__enter__()
+        self.window = self.program.window(TITLE)
+        return self
+
+    def __exit__(self, *exc):
+        self.program.__exit__(*exc)
+
+    def press_button1(self, times=1):
+        self.window.click(*BUTTON1, times=times)
+
+    def memo_lines(self):
+        return self.window.copy_all(*MEMO1).split("\n")
+
+    def type_into_memo(self, text):
+        self.window.type_text(*MEMO1, text)
+
+    def close(self):
+        """Closes the window as a person would and returns the exit status."""
+        self.window.close()
+        return self.program.wait()
