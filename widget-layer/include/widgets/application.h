@@ -49,7 +49,7 @@ public:
     TForm *MainForm() const { return mainForm_; }
     /// The program's file name without folder and extension, the title of
     /// its error boxes.
-    std::string Title() const;
+    std::string Title();
     /// Shows E's message in an error box titled Title() and waits until the
     /// user closes it.
     void ShowException(const std::exception &E);
@@ -61,6 +61,7 @@ private:
 
     std::unique_ptr<widgets::Toolkit> toolkit_;
     TForm *mainForm_ = nullptr;
+    bool terminated_ = false;
 };
 
 /// The program's application object, there before main starts.

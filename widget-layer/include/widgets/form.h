@@ -13,7 +13,9 @@
 class TControl;
 namespace widgets {
 class FormWindow;
-}
+struct Point;
+struct Size;
+} // namespace widgets
 
 /// Where a form goes when it is first shown.
 enum TPosition {
@@ -71,6 +73,7 @@ public:
     bool Visible() const { return visible_; }
 
 private:
+    friend class TApplication;
     friend class TControl;
     friend class widgets::FormWindow;
 
@@ -80,6 +83,7 @@ private:
     void updateTabOrder();
     void clientResized(int width, int height);
     void closeRequested();
+    widgets::Point placeFor(widgets::Size outer) const;
 
     TFont font_;
     std::string caption_;
@@ -90,6 +94,8 @@ private:
     TColor color_ = clBtnFace;
     bool visible_ = false;
     bool placed_ = false;
+    // Where the window went when first shown, for forms centred over it.
+    int placedLeft_ = 0, placedTop_ = 0, placedWidth_ = 0, placedHeight_ = 0;
     std::vector<TControl *> controls_;
     std::unique_ptr<widgets::FormWindow> window_;
 };

@@ -1,0 +1,69 @@
+#include "widgets/application.h"
+
+#include "common/form_window.h"
+#include "common/program_title.h"
+#include "common/toolkit.h"
+#include "widgets/form.h"
+
+namespace {
+// Constant-initialised pointer to a statically constructed object, so that
+// Application is valid before main whatever the order of initialisation.
+TApplication theApplication;
+} // namespace
+
+TApplication *Application = &theApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    // Forms go before the toolkit their windows belong to.
+    DestroyComponents();
+}
+
+void TApplication::Initialize()
+{
+    if (!toolkit_)
+        toolkit_ = std::make_unique<widgets::Toolkit>();
+}
+
+void TApplication::formCreated(TForm *form)
+{
+    if (mainForm_)
+        return;
+    mainForm_ = form;
+    form->window_->peer().setMainWindow(MainFormOnTaskBar);
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    widgets::backend::Platform &platform = widgets::Toolkit::of(*this);
+    mainForm_->Show();
+    if (!terminated_)
+        platform.runEventLoop();
+    // Qt and its kind must outlive every window and be gone before main
+    // returns, so the program's end is brought forward to here.
+    DestroyComponents();
+    mainForm_ = nullptr;
+    terminated_ = false;
+    toolkit_.reset();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (toolkit_)
+        toolkit_->platform().quitEventLoop();
+}
+
+std::string TApplication::Title()
+{
+    return widgets::programTitle(widgets::Toolkit::of(*this).programPath());
+}
+
+void TApplication::ShowException(const std::exception &E)
+{
+    widgets::Toolkit::of(*this).showErrorBox(Title(), E.what());
+}

@@ -1,0 +1,92 @@
+#include "widgets/format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+TFormatSettings FormatSettings;
+
+namespace {
+
+constexpr int significantDigits = 15;
+
+// A finite non-zero value rounded to significantDigits: its digits without
+// trailing zeros, and the decimal exponent of the first digit.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal toDecimal(long double value)
+{
+    // "-d.dddddddddddddde+dddd" at most; the rounding is to_chars' own.
+    char text[64];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value,
+                                                       std::chars_format::scientific, significantDigits - 1);
+    const std::string_view scientific(text, static_cast<std::size_t>(written.ptr - text));
+
+    Decimal d;
+    std::string_view mantissa = scientific.substr(0, scientific.find('e'));
+    if (mantissa.front() == '-') {
+        d.negative = true;
+        mantissa.remove_prefix(1);
+    }
+    for (char c : mantissa)
+        if (c != '.')
+            d.digits += c;
+    d.digits.erase(d.digits.find_last_not_of('0') + 1);
+
+    std::string_view exponent = scientific.substr(scientific.find('e') + 1);
+    if (exponent.front() == '+')
+        exponent.remove_prefix(1);
+    std::from_chars(exponent.data(), exponent.data() + exponent.size(), d.exponent);
+    return d;
+}
+
+std::string fixed(const Decimal &d, const std::string &separator)
+{
+    if (d.exponent < 0)
+        return "0" + separator + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+    const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
+    if (d.digits.size() <= whole)
+        return d.digits + std::string(whole - d.digits.size(), '0');
+    return d.digits.substr(0, whole) + separator + d.digits.substr(whole);
+}
+
+std::string scientific(const Decimal &d, const std::string &separator)
+{
+    std::string text = d.digits.substr(0, 1);
+    if (d.digits.size() > 1)
+        text += separator + d.digits.substr(1);
+    return text + "E" + std::to_string(d.exponent);
+}
+
+} // namespace
+
+std::string BoolToStr(bool B)
+{
+    return B ? "-1" : "0";
+}
+
+std::string FloatToStr(long double Value)
+{
+    return FloatToStr(Value, FormatSettings);
+}
+
+std::string FloatToStr(long double Value, const TFormatSettings &Settings)
+{
+    if (std::isnan(Value))
+        return "NAN";
+    if (std::isinf(Value))
+        return Value < 0 ? "-INF" : "INF";
+    if (Value == 0)
+        return "0";
+    const Decimal d = toDecimal(Value);
+    const bool useFixed = d.exponent < significantDigits && d.exponent >= -5;
+    const std::string text =
+        useFixed ? fixed(d, Settings.DecimalSeparator) : scientific(d, Settings.DecimalSeparator);
+    return d.negative ? "-" + text : text;
+}

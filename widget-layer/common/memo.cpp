@@ -1,0 +1,89 @@
+#include "widgets/memo.h"
+
+#include "common/backend.h"
+#include "common/memo_lines.h"
+
+namespace widgets {
+
+backend::MemoPeer *MemoLines::peer() const
+{
+    return static_cast<backend::MemoPeer *>(memo_.Peer());
+}
+
+std::string MemoLines::NativeText() const
+{
+    return peer() ? peer()->text() : memo_.text_;
+}
+
+void MemoLines::SetNativeText(const std::string &Text)
+{
+    if (peer())
+        peer()->setText(Text);
+    else
+        memo_.text_ = Text;
+}
+
+void MemoLines::SetNativeRedraw(bool Redraw)
+{
+    if (peer())
+        peer()->setRedraw(Redraw);
+}
+
+} // namespace widgets
+
+namespace {
+widgets::backend::MemoPeer *memoPeer(widgets::backend::ControlPeer *peer)
+{
+    return static_cast<widgets::backend::MemoPeer *>(peer);
+}
+} // namespace
+
+TMemo::TMemo(TComponent *AOwner)
+    : TControl(AOwner), lines_(std::make_unique<widgets::MemoLines>(*this)), Lines(lines_.get())
+{
+    SetBounds(0, 0, 185, 89);
+}
+
+TMemo::~TMemo() = default;
+
+void TMemo::SetScrollBars(TScrollStyle Value)
+{
+    scrollBars_ = Value;
+    if (Peer())
+        memoPeer(Peer())->setScrollBars(Value);
+}
+
+void TMemo::SetWordWrap(bool Value)
+{
+    wordWrap_ = Value;
+    if (Peer())
+        memoPeer(Peer())->setWordWrap(Value);
+}
+
+void TMemo::SetWantReturns(bool Value)
+{
+    wantReturns_ = Value;
+    if (Peer())
+        memoPeer(Peer())->setWantReturns(Value);
+}
+
+void TMemo::SetReadOnly(bool Value)
+{
+    readOnly_ = Value;
+    if (Peer())
+        memoPeer(Peer())->setReadOnly(Value);
+}
+
+std::unique_ptr<widgets::backend::ControlPeer> TMemo::CreatePeer(widgets::backend::Platform &platform,
+                                                                 widgets::backend::FormPeer &parent)
+{
+    std::unique_ptr<widgets::backend::MemoPeer> peer = platform.createMemo(parent);
+    peer->setScrollBars(scrollBars_);
+    peer->setWordWrap(wordWrap_);
+    peer->setWantReturns(wantReturns_);
+    peer->setReadOnly(readOnly_);
+    // From now on the peer holds the text.
+    peer->setText(text_);
+    text_.clear();
+    return peer;
+}

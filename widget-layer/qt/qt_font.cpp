@@ -1,0 +1,145 @@
+#include "qt/qt_font.h"
+
+#include "qt/qt_text.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace widgets::qt {
+namespace {
+
+// Fixed pitch in the Windows sense: every narrow character has the same
+// advance. QFontInfo::fixedPitch counts only fontconfig's "mono" spacing and
+// so misses the "dual" spacing of Japanese fixed-pitch faces, whose wide
+// characters take two cells.
+bool isFixedPitch(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(QLatin1Char('m'));
+    for (QLatin1Char c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char('0'), QLatin1Char('.')})
+        if (metrics.horizontalAdvance(c) != advance)
+            return false;
+    return true;
+}
+
+bool hasRightPitch(const QFont &font, TFontPitch pitch)
+{
+    switch (pitch) {
+    case fpFixed:
+        return isFixedPitch(font);
+    case fpVariable:
+        return !isFixedPitch(font);
+    case fpDefault:
+        break;
+    }
+    return true;
+}
+
+// A family named in Japanese script (such as "ＭＳ ゴシック") is a Japanese
+// face, best replaced by another Japanese one.
+bool namesJapaneseFace(const QString &family)
+{
+    for (QChar c : family) {
+        const QChar::Script script = c.script();
+        if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana ||
+            script == QChar::Script_Han)
+            return true;
+    }
+    return false;
+}
+
+bool coversJapanese(const QString &family)
+{
+    return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
+}
+
+// Keeps everything of request but the family.
+QFont withFamily(const QFont &request, const QString &family)
+{
+    QFont font = request;
+    font.setFamilies({family});
+    return font;
+}
+
+QFont fixedPitchFallback(const QFont &request)
+{
+    const bool japanese = namesJapaneseFace(request.family());
+    // What fontconfig substituted, when it is of the right kind.
+    const QFont substitute = withFamily(request, QFontInfo(request).family());
+    if (isFixedPitch(substitute) && (!japanese || coversJapanese(substitute.family())))
+        return substitute;
+    if (japanese) {
+        for (const QString &family : QFontDatabase::families(QFontDatabase::Japanese)) {
+            const QFont candidate = withFamily(request, family);
+            if (isFixedPitch(candidate))
+                return candidate;
+        }
+    }
+    return withFamily(request, QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+// A positive height is the cell height (ascent plus descent); Qt sizes by
+// the character height, so scale by what the face makes of one.
+int pixelSizeFor(const QFont &font, int height)
+{
+    if (height < 0)
+        return -height;
+    QFont probe = font;
+    probe.setPixelSize(height);
+    const int cell = QFontMetrics(probe).height();
+    return cell > 0 ? std::max(1, height * height / cell) : height;
+}
+
+} // namespace
+
+QFont resolveFont(const TFont &font)
+{
+    QFont request(toQString(font.Name()));
+    if (font.Pitch() == fpFixed)
+        request.setStyleHint(QFont::Monospace);
+    request.setBold(font.Style().Contains(fsBold));
+    request.setItalic(font.Style().Contains(fsItalic));
+    request.setUnderline(font.Style().Contains(fsUnderline));
+    request.setStrikeOut(font.Style().Contains(fsStrikeOut));
+    if (font.Height() != 0)
+        request.setPixelSize(pixelSizeFor(request, font.Height()));
+
+    const bool askedFamily = QFontInfo(request).family().compare(request.family(), Qt::CaseInsensitive) == 0;
+    if (askedFamily && hasRightPitch(request, font.Pitch()))
+        return request;
+    if (font.Pitch() == fpFixed)
+        return fixedPitchFallback(request);
+    return withFamily(request, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+}
+
+QColor toQColor(TColor color)
+{
+    if (!IsSystemColor(color))
+        return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                      static_cast<int>((color >> 16) & 0xFF));
+    const QPalette palette = QApplication::palette();
+    switch (color) {
+    case clBtnFace:
+        return palette.color(QPalette::Button);
+    case clWindow:
+        return palette.color(QPalette::Base);
+    case clWindowText:
+        return palette.color(QPalette::WindowText);
+    default:
+        return palette.color(QPalette::Window);
+    }
+}
+
+void applyFontColor(QPalette &palette, const TFont &font)
+{
+    const QColor color = toQColor(font.Color());
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+}
+
+} // namespace widgets::qt

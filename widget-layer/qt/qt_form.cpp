@@ -1,0 +1,124 @@
+#include "qt/qt_form.h"
+
+#include "qt/qt_control.h"
+#include "qt/qt_font.h"
+#include "qt/qt_text.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+
+namespace widgets::qt {
+
+void FormWidget::placeBy(const backend::Placement &place)
+{
+    place_ = place;
+    this->place();
+}
+
+bool FormWidget::event(QEvent *event)
+{
+    // A window manager adds its frame only once the window is mapped; when
+    // the frame then differs from the one placed by, place once more. Only
+    // the frame counts, so that a user resizing the window does not move it.
+    const bool maybeFramed = event->type() == QEvent::Move || event->type() == QEvent::Show;
+    const bool handled = QWidget::event(event);
+    if (maybeFramed && place_ && isVisible() && frameMargins() != placedMargins_) {
+        place();
+        place_ = nullptr;
+    }
+    return handled;
+}
+
+void FormWidget::place()
+{
+    placedMargins_ = frameMargins();
+    const QSize outer = frameGeometry().size();
+    const Point at = place_({outer.width(), outer.height()});
+    move(at.x, at.y);
+}
+
+void FormWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    events_.clientResized(event->size().width(), event->size().height());
+}
+
+void FormWidget::closeEvent(QCloseEvent *event)
+{
+    // The layer decides what closing means (for the main form: the end of
+    // the program), so Qt must not hide or quit on its own.
+    event->ignore();
+    events_.closeRequested();
+}
+
+namespace {
+
+class QtForm final : public backend::FormPeer {
+public:
+    explicit QtForm(backend::FormEvents &events) : widget_(std::make_unique<FormWidget>(events))
+    {
+        widget_->setAutoFillBackground(true);
+    }
+
+    QWidget *widget() const { return widget_.get(); }
+
+    void setCaption(const std::string &caption) override { widget_->setWindowTitle(toQString(caption)); }
+    void setClientSize(int width, int height) override { widget_->resize(width, height); }
+    void moveTo(Point outerTopLeft) override { widget_->move(outerTopLeft.x, outerTopLeft.y); }
+
+    void setColor(TColor color) override
+    {
+        QPalette palette = widget_->palette();
+        palette.setColor(QPalette::Window, toQColor(color));
+        widget_->setPalette(palette);
+    }
+
+    void setFont(const TFont &font) override
+    {
+        widget_->setFont(resolveFont(font));
+        QPalette palette = widget_->palette();
+        applyFontColor(palette, font);
+        widget_->setPalette(palette);
+    }
+
+    void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override
+    {
+        QWidget *previous = nullptr;
+        for (backend::ControlPeer *control : controls) {
+            QWidget *next = dynamic_cast<QtChild &>(*control).widget();
+            if (previous)
+                QWidget::setTabOrder(previous, next);
+            previous = next;
+        }
+    }
+
+    // Every top-level Qt window has its own taskbar entry; there is no hidden
+    // application window to take it from.
+    void setMainWindow(bool) override {}
+
+    void show(const backend::Placement &place) override
+    {
+        if (place)
+            widget_->placeBy(place);
+        widget_->show();
+    }
+
+    void hide() override { widget_->hide(); }
+
+private:
+    std::unique_ptr<FormWidget> widget_;
+};
+
+} // namespace
+
+std::unique_ptr<backend::FormPeer> createFormPeer(backend::FormEvents &events)
+{
+    return std::make_unique<QtForm>(events);
+}
+
+QWidget *formWidget(backend::FormPeer &peer)
+{
+    return static_cast<QtForm &>(peer).widget();
+}
+
+} // namespace widgets::qt

@@ -1,0 +1,83 @@
+#include "qt/qt_control.h"
+#include "qt/qt_text.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
+
+namespace widgets::qt {
+namespace {
+
+// A plain text editor that can hand Enter on to its window instead.
+class MemoEdit final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    bool wantReturns = true;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        // Ctrl+Enter still starts a line, as in a text box that does not want returns.
+        if (enter && !wantReturns && !(event->modifiers() & Qt::ControlModifier)) {
+            event->ignore();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
+Qt::ScrollBarPolicy barPolicy(bool wanted)
+{
+    return wanted ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+}
+
+class QtMemo final : public QtControl<backend::MemoPeer, MemoEdit> {
+public:
+    explicit QtMemo(QWidget *parent) : QtControl(new MemoEdit(parent))
+    {
+        // Tab moves on to the next control, as in the platform's text box.
+        native()->setTabChangesFocus(true);
+    }
+
+    void setText(const std::string &text) override { native()->setPlainText(toQString(text)); }
+
+    std::string text() const override
+    {
+        // The raw text keeps non-breaking spaces, which toPlainText turns
+        // into plain ones; only the block and line separators need mapping.
+        QString raw = native()->document()->toRawText();
+        raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return toStdString(raw);
+    }
+
+    void setRedraw(bool redraw) override { native()->setUpdatesEnabled(redraw); }
+
+    void setScrollBars(TScrollStyle scrollBars) override
+    {
+        native()->setVerticalScrollBarPolicy(barPolicy(scrollBars == ssVertical || scrollBars == ssBoth));
+        native()->setHorizontalScrollBarPolicy(barPolicy(scrollBars == ssHorizontal || scrollBars == ssBoth));
+    }
+
+    void setWordWrap(bool wordWrap) override
+    {
+        native()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        native()->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
+    void setWantReturns(bool wantReturns) override { native()->wantReturns = wantReturns; }
+
+    void setReadOnly(bool readOnly) override { native()->setReadOnly(readOnly); }
+};
+
+} // namespace
+
+std::unique_ptr<backend::MemoPeer> createMemoPeer(QWidget *parent)
+{
+    return std::make_unique<QtMemo>(parent);
+}
+
+} // namespace widgets::qt

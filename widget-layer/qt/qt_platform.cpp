@@ -1,0 +1,127 @@
+// The Qt 6 Widgets backend's Platform: the QApplication and what it knows
+// about screens, the program and the locale.
+#include "common/backend.h"
+#include "qt/qt_control.h"
+#include "qt/qt_form.h"
+#include "qt/qt_text.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <filesystem>
+#include <system_error>
+
+namespace widgets::qt {
+namespace {
+
+// QApplication keeps references to its argc and argv for its whole life, and
+// the program's own are not handed to the layer; the program's path stands
+// in for argv[0], from which Qt takes the application name.
+int &argumentCount()
+{
+    static int argc = 1;
+    return argc;
+}
+
+char **arguments()
+{
+    static std::string path = [] {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string("widgets") : self.string();
+    }();
+    static char *argv[] = {path.data(), nullptr};
+    return argv;
+}
+
+Rect toRect(const QRect &rect)
+{
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// Passes the toolkit's announcement of a locale change to the layer.
+class LocaleWatcher final : public QObject {
+public:
+    explicit LocaleWatcher(backend::PlatformEvents &events) : events_(events) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LocaleChange)
+            events_.localeChanged();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    backend::PlatformEvents &events_;
+};
+
+class QtPlatform final : public backend::Platform {
+public:
+    explicit QtPlatform(backend::PlatformEvents &events)
+        : application_(std::make_unique<QApplication>(argumentCount(), arguments())), watcher_(events)
+    {
+        // Closing windows is the layer's business (see FormWidget::closeEvent).
+        QApplication::setQuitOnLastWindowClosed(false);
+        application_->installEventFilter(&watcher_);
+    }
+
+    std::unique_ptr<backend::FormPeer> createForm(backend::FormEvents &events) override
+    {
+        return createFormPeer(events);
+    }
+
+    std::unique_ptr<backend::ButtonPeer> createButton(backend::FormPeer &parent,
+                                                      backend::ButtonEvents &events) override
+    {
+        return createButtonPeer(formWidget(parent), events);
+    }
+
+    std::unique_ptr<backend::MemoPeer> createMemo(backend::FormPeer &parent) override
+    {
+        return createMemoPeer(formWidget(parent));
+    }
+
+    void runEventLoop() override { QApplication::exec(); }
+    void quitEventLoop() override { QApplication::exit(0); }
+
+    void showErrorBox(const std::string &title, const std::string &message) override
+    {
+        QMessageBox::critical(QApplication::activeWindow(), toQString(title), toQString(message));
+    }
+
+    Rect primaryScreen() const override
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? toRect(screen->geometry()) : Rect{};
+    }
+
+    Rect desktop() const override
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return screen ? toRect(screen->virtualGeometry()) : Rect{};
+    }
+
+    std::string programPath() const override { return toStdString(QCoreApplication::applicationFilePath()); }
+
+    std::string decimalSeparator() const override { return toStdString(QLocale::system().decimalPoint()); }
+
+private:
+    std::unique_ptr<QApplication> application_;
+    LocaleWatcher watcher_;
+};
+
+} // namespace
+} // namespace widgets::qt
+
+namespace widgets::backend {
+
+std::unique_ptr<Platform> createPlatform(PlatformEvents &events)
+{
+    return std::make_unique<qt::QtPlatform>(events);
+}
+
+} // namespace widgets::backend

@@ -1,0 +1,212 @@
+// The application's life, its forms and their events, against the fake
+// toolkit, whose event loop runs the actions queued as the user's.
+#include "fake_platform.h"
+#include "widgets/application.h"
+#include "widgets/button.h"
+#include "widgets/form.h"
+#include "widgets/format.h"
+#include "widgets/memo.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using fake::FakePlatform;
+using widgets::Point;
+using widgets::Rect;
+
+int formsFreed = 0;
+int controlsFreed = 0;
+
+class CountedButton : public TButton {
+public:
+    using TButton::TButton;
+    ~CountedButton() override { ++controlsFreed; }
+};
+
+class CountedMemo : public TMemo {
+public:
+    using TMemo::TMemo;
+    ~CountedMemo() override { ++controlsFreed; }
+};
+
+// The main window's design in small.
+class MainForm : public TForm {
+public:
+    explicit MainForm(TComponent *Owner)
+        : TForm(Owner), Button(new CountedButton(this)), Memo(new CountedMemo(this))
+    {
+        SetCaption("Form1");
+        SetClientSize(284, 282);
+        SetPosition(poMainFormCenter);
+        Button->SetParent(this);
+        Button->SetBounds(6, 4, 75, 25);
+        Button->SetTabOrder(0);
+        Memo->SetParent(this);
+        Memo->SetBounds(0, 31, 284, 251);
+        Memo->SetAlign(alBottom);
+        Memo->SetAnchors({akLeft, akTop, akRight, akBottom});
+        Memo->Font->SetName("Courier");
+        Memo->SetTabOrder(1);
+    }
+    ~MainForm() override { ++formsFreed; }
+
+    CountedButton *Button;
+    CountedMemo *Memo;
+};
+
+class ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        formsFreed = controlsFreed = 0;
+        FakePlatform::separator = ".";
+        Application->Initialize();
+        Application->MainFormOnTaskBar = true;
+        Application->CreateForm(form);
+        fake = FakePlatform::current;
+    }
+
+    // The fake's peers, valid until Run ends.
+    fake::FakeForm &window() const { return *fake->forms.front(); }
+    fake::FakeButton &button() const { return *fake->buttons.front(); }
+    fake::FakeMemo &memo() const { return *fake->memos.front(); }
+
+    void whileRunning(std::function<void()> action) { fake->queue.push_back(std::move(action)); }
+
+    MainForm *form = nullptr;
+    FakePlatform *fake = nullptr;
+};
+
+TEST_F(ApplicationTest, RunShowsTheMainFormCentredFromItsOuterSize)
+{
+    Point position;
+    bool visible = false;
+    int mainWindow = -1;
+    whileRunning([&] {
+        position = window().position;
+        visible = window().visible;
+        mainWindow = window().mainWindow;
+        form->Close();
+    });
+    Application->Run();
+    // Outer size 292 x 306 on a 1024 x 768 screen.
+    EXPECT_EQ(position.x, 366);
+    EXPECT_EQ(position.y, 231);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(mainWindow, 1) << "the main form owns the taskbar button";
+}
+
+TEST_F(ApplicationTest, ClosingTheMainFormEndsRunAndFreesFormsAndControls)
+{
+    bool ranAfterClose = false;
+    whileRunning([&] { window().events.closeRequested(); });
+    whileRunning([&] { ranAfterClose = true; });
+    Application->Run();
+    EXPECT_FALSE(ranAfterClose);
+    EXPECT_EQ(formsFreed, 1);
+    EXPECT_EQ(controlsFreed, 2);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_EQ(FakePlatform::current, nullptr) << "the toolkit is shut down when Run ends";
+}
+
+TEST_F(ApplicationTest, AnExceptionFromAClickIsShownAndTheLoopRunsOn)
+{
+    form->Button->OnClick = [](TObject *) { throw std::runtime_error("Conversion failed"); };
+    std::vector<std::string> errors;
+    int clicks = 0;
+    whileRunning([&] { button().events.clicked(); });
+    whileRunning([&] {
+        form->Button->OnClick = [](TObject *) { throw 42; };
+        button().events.clicked();
+    });
+    whileRunning([&] {
+        form->Button->OnClick = [&](TObject *sender) {
+            EXPECT_EQ(sender, form->Button);
+            ++clicks;
+        };
+        button().events.clicked();
+        errors = fake->errors;
+        form->Close();
+    });
+    Application->Run();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "kanvo: Conversion failed") << "titled with the program's name";
+    EXPECT_EQ(errors[1], "kanvo: An exception of an unknown type was raised.");
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ApplicationTest, ResizingLaysTheControlsOutAgain)
+{
+    Rect memoBounds, buttonBounds;
+    int memoTop = 0, memoHeight = 0;
+    whileRunning([&] {
+        window().resizeTo(400, 500);
+        memoBounds = memo().bounds;
+        buttonBounds = button().bounds;
+        memoTop = form->Memo->Top();
+        memoHeight = form->Memo->Height();
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(memoBounds, (Rect{0, 31, 400, 469}));
+    EXPECT_EQ(buttonBounds, (Rect{6, 4, 75, 25}));
+    EXPECT_EQ(memoTop, 31);
+    EXPECT_EQ(memoHeight, 469);
+}
+
+TEST_F(ApplicationTest, TabOrderFollowsTheNumbersNotTheOrderOfCreation)
+{
+    std::vector<widgets::backend::ControlPeer *> designed, swapped;
+    whileRunning([&] {
+        designed = window().tabOrder;
+        form->Memo->SetTabOrder(0);
+        form->Button->SetTabOrder(1);
+        swapped = window().tabOrder;
+        form->Close();
+    });
+    Application->Run();
+    ASSERT_EQ(designed.size(), 2u);
+    ASSERT_EQ(swapped.size(), 2u);
+    EXPECT_EQ(designed[0], swapped[1]);
+    EXPECT_EQ(designed[1], swapped[0]);
+}
+
+TEST_F(ApplicationTest, ControlsFollowTheFormsFontUnlessTheyHaveTheirOwn)
+{
+    std::string buttonFont, memoFont;
+    bool buttonFollows = false, memoFollows = true;
+    whileRunning([&] {
+        form->Font->SetName("Arial");
+        buttonFont = button().fontName;
+        memoFont = memo().fontName;
+        buttonFollows = form->Button->ParentFont();
+        memoFollows = form->Memo->ParentFont();
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(buttonFont, "Arial");
+    EXPECT_TRUE(buttonFollows);
+    EXPECT_EQ(memoFont, "Courier");
+    EXPECT_FALSE(memoFollows);
+}
+
+TEST_F(ApplicationTest, TheDecimalSeparatorIsReadAtStartAndOnALocaleChange)
+{
+    Application->Run();
+    FakePlatform::separator = ",";
+    Application->Initialize();
+    EXPECT_EQ(FormatSettings.DecimalSeparator, ",");
+
+    FakePlatform::separator = "\u066B";
+    FakePlatform::current->events.localeChanged();
+    EXPECT_EQ(FormatSettings.DecimalSeparator, "\u066B");
+    Application->CreateForm(form);
+    form->Close();
+    Application->Run();
+    FormatSettings.DecimalSeparator = ".";
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// A backend that records what the common code asks of it, for unit tests
+// that need no display.
+#ifndef WIDGETS_TESTS_FAKE_PLATFORM_H
+#define WIDGETS_TESTS_FAKE_PLATFORM_H
+
+#include "common/backend.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+using namespace widgets;
+
+struct FakeControl {
+    Rect bounds;
+    std::string fontName;
+};
+
+struct FakeButton final : backend::ButtonPeer, FakeControl {
+    explicit FakeButton(backend::ButtonEvents &events) : events(events) {}
+    void setBounds(const Rect &r) override { bounds = r; }
+    void setFont(const TFont &font) override { fontName = font.Name(); }
+    void setCaption(const std::string &c) override { caption = c; }
+
+    backend::ButtonEvents &events;
+    std::string caption;
+};
+
+struct FakeMemo final : backend::MemoPeer, FakeControl {
+    void setBounds(const Rect &r) override { bounds = r; }
+    void setFont(const TFont &font) override { fontName = font.Name(); }
+    void setText(const std::string &t) override
+    {
+        text_ = t;
+        calls.push_back("setText");
+    }
+    std::string text() const override { return text_; }
+    void setRedraw(bool redraw) override { calls.push_back(redraw ? "redraw on" : "redraw off"); }
+    void setScrollBars(TScrollStyle) override {}
+    void setWordWrap(bool) override {}
+    void setWantReturns(bool) override {}
+    void setReadOnly(bool) override {}
+
+    /// Stands for the user typing into the box: changes the text unrecorded.
+    void type(const std::string &t) { text_ = t; }
+
+    std::string text_;
+    std::vector<std::string> calls;
+};
+
+struct FakeForm final : backend::FormPeer {
+    explicit FakeForm(backend::FormEvents &events) : events(events) {}
+    void setCaption(const std::string &c) override { caption = c; }
+    void setClientSize(int width, int height) override { client = {width, height}; }
+    void moveTo(Point p) override { position = p; }
+    void setColor(TColor) override {}
+    void setFont(const TFont &) override {}
+    void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override { tabOrder = controls; }
+    void setMainWindow(bool ownsTaskbarButton) override { mainWindow = ownsTaskbarButton ? 1 : 0; }
+    void show(const backend::Placement &place) override
+    {
+        if (place)
+            position = place({client.width + 2 * frame, client.height + frame + titleBar});
+        visible = true;
+    }
+    void hide() override { visible = false; }
+
+    /// The user drags the window's edge.
+    void resizeTo(int width, int height)
+    {
+        client = {width, height};
+        events.clientResized(width, height);
+    }
+
+    static constexpr int frame = 4, titleBar = 20;
+    backend::FormEvents &events;
+    std::string caption;
+    Size client;
+    Point position{-1, -1};
+    bool visible = false;
+    int mainWindow = -1;
+    std::vector<backend::ControlPeer *> tabOrder;
+};
+
+/// The fake toolkit. Its event loop runs queued actions until quit, standing
+/// for what the user does while the program runs.
+struct FakePlatform final : backend::Platform {
+    explicit FakePlatform(backend::PlatformEvents &events) : events(events) { current = this; }
+    ~FakePlatform() override { current = nullptr; }
+
+    std::unique_ptr<backend::FormPeer> createForm(backend::FormEvents &e) override
+    {
+        auto form = std::make_unique<FakeForm>(e);
+        forms.push_back(form.get());
+        return form;
+    }
+    std::unique_ptr<backend::ButtonPeer> createButton(backend::FormPeer &, backend::ButtonEvents &e) override
+    {
+        auto button = std::make_unique<FakeButton>(e);
+        buttons.push_back(button.get());
+        return button;
+    }
+    std::unique_ptr<backend::MemoPeer> createMemo(backend::FormPeer &) override
+    {
+        auto memo = std::make_unique<FakeMemo>();
+        memos.push_back(memo.get());
+        return memo;
+    }
+
+    void runEventLoop() override
+    {
+        quit = false;
+        while (!quit && !queue.empty()) {
+            std::function<void()> action = std::move(queue.front());
+            queue.pop_front();
+            action();
+        }
+    }
+    void quitEventLoop() override { quit = true; }
+    void showErrorBox(const std::string &title, const std::string &message) override
+    {
+        errors.push_back(title + ": " + message);
+    }
+    Rect primaryScreen() const override { return screen; }
+    Rect desktop() const override { return desktopArea; }
+    std::string programPath() const override { return "/opt/kanvo/bin/kanvo.bin"; }
+    std::string decimalSeparator() const override { return separator; }
+
+    static inline FakePlatform *current = nullptr;
+    static inline std::string separator = ".";
+
+    backend::PlatformEvents &events;
+    std::vector<FakeForm *> forms;
+    std::vector<FakeButton *> buttons;
+    std::vector<FakeMemo *> memos;
+    std::deque<std::function<void()>> queue;
+    std::vector<std::string> errors;
+    Rect screen{0, 0, 1024, 768};
+    Rect desktopArea{0, 0, 1024, 768};
+    bool quit = false;
+};
+
+} // namespace fake
+
+#endif
