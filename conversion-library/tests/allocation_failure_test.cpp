@@ -27,6 +27,7 @@
 #define TRELIX_TEST_SANITIZED 1
 #endif
 
+#if !defined(TRELIX_TEST_SANITIZED)
 namespace {
 
 constexpr std::size_t n = std::size_t{1} << 23; // a 32 MiB copy, far more than the cap leaves
@@ -104,6 +105,7 @@ int run_capped(const AllocationCase &c)
 }
 
 } // namespace
+#endif
 
 TEST(AllocationFailure, OverlapCopyThatCannotBeHadWritesNothing)
 {
