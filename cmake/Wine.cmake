@@ -1,0 +1,78 @@
+# Test harness of the Windows cross builds: GoogleTest compiled for the target,
+# and the tests run under Wine in a prefix of the build tree's own, on a
+# virtual X display.
+#
+#   kanvo_add_wine_test(NAME <name> COMMAND <target or program> [<arg>...])
+#
+# adds a test that runs under Wine: a target's executable is started by wine,
+# any other program (a driver script, say) runs as it is, with the same
+# environment. Every such test needs the two fixtures below.
+
+# GoogleTest from Debian's source package; find_package(GTest) is sent here.
+set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is built for the tests only, never installed" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "Only GoogleTest itself is needed" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
+    "# GoogleTest is part of this build (cmake/Wine.cmake).\n")
+
+# Missing tools are not an error here but in the fixtures, which then fail every
+# Wine test with a message naming what to install.
+find_program(KANVO_WINEBOOT NAMES wineboot NO_CMAKE_FIND_ROOT_PATH)
+find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
+find_program(KANVO_XVFB NAMES Xvfb NO_CMAKE_FIND_ROOT_PATH)
+
+set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
+set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb)
+set(KANVO_WINE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wine)
+# A 32-bit prefix for the 32-bit build, as on the system the program was made
+# for; it is also half the size and made in half the time.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(KANVO_WINE_ARCH win32)
+else()
+    set(KANVO_WINE_ARCH win64)
+endif()
+# The empty overrides keep wineboot from offering to install Mono and Gecko.
+set(KANVO_WINE_ENVIRONMENT
+    WINEPREFIX=${KANVO_WINE_PREFIX}
+    WINEDEBUG=-all
+    "WINEDLLOVERRIDES=mscoree,mshtml=")
+
+add_test(NAME wine_prefix
+    COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX} ${KANVO_WINE_ARCH}
+        ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
+add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
+# wineboot must not open windows on a developer's own display.
+set_tests_properties(wine_prefix wine_stop PROPERTIES
+    ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION DISPLAY=unset:
+    LABELS wine
+    TIMEOUT 300)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
+
+# Every Wine test runs on the display, not only the GUI ones: the first process
+# of a Wine session fixes the desktop's display for all the others, so a
+# console test started without one would leave a GUI test beside it unable to
+# open a window.
+add_test(NAME xvfb_start COMMAND ${KANVO_WINE_SCRIPTS}/xvfb.sh start ${KANVO_XVFB_STATE} ${KANVO_XVFB})
+add_test(NAME xvfb_stop COMMAND ${KANVO_WINE_SCRIPTS}/xvfb.sh stop ${KANVO_XVFB_STATE})
+set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS wine TIMEOUT 60)
+# The display goes only once Wine has let go of it.
+set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb DEPENDS wine_stop LABELS wine TIMEOUT 60)
+
+function(kanvo_add_wine_test)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
+    if(NOT arg_NAME OR NOT arg_COMMAND)
+        message(FATAL_ERROR "kanvo_add_wine_test needs NAME and COMMAND")
+    endif()
+    list(POP_FRONT arg_COMMAND program)
+    if(TARGET ${program})
+        set(program ${KANVO_WINE} $<TARGET_FILE:${program}>)
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${KANVO_WINE_SCRIPTS}/xvfb.sh run ${KANVO_XVFB_STATE} ${program} ${arg_COMMAND})
+    set_tests_properties(${arg_NAME} PROPERTIES
+        FIXTURES_REQUIRED "wine_prefix;xvfb"
+        ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"
+        LABELS wine
+        TIMEOUT 120)
+endfunction()
