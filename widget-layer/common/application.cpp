@@ -37,12 +37,12 @@ void TApplication::formCreated(TForm *form)
 
 void TApplication::Run()
 {
-    if (!mainForm_)
-        return;
-    widgets::backend::Platform &platform = widgets::Toolkit::of(*this);
-    mainForm_->Show();
-    if (!terminated_)
-        platform.runEventLoop();
+    if (mainForm_) {
+        widgets::backend::Platform &platform = widgets::Toolkit::of(*this);
+        mainForm_->Show();
+        if (!terminated_)
+            platform.runEventLoop();
+    }
     // Qt and its kind must outlive every window and be gone before main
     // returns, so the program's end is brought forward to here.
     DestroyComponents();

@@ -40,7 +40,8 @@ public:
 
     /// Shows the main form and runs the event loop until the main form is
     /// closed (or Terminate is called); then frees the forms and shuts the
-    /// toolkit down. Returns at once without a main form.
+    /// toolkit down. Without a main form there is no loop to run, and only
+    /// the shutting down is done.
     void Run();
     /// Ends Run's event loop once the current event has been handled.
     void Terminate();

@@ -1,0 +1,58 @@
+// Kanvo's window as the tests see it: the unit's Form1 and the Qt widgets
+// behind it, while the program runs in process on Qt's offscreen platform.
+#ifndef KANVO_TESTS_PROGRAM_WINDOW_H
+#define KANVO_TESTS_PROGRAM_WINDOW_H
+
+#include "Unit1.h"
+#include "qt_support.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kanvo_test {
+
+/// Starts the program as its entry does and runs test once the window is
+/// shown; closes the window afterwards.
+inline void runProgram(const std::function<void()> &test)
+{
+    qtsupport::runWithMainForm(Form1, test);
+}
+
+inline QWidget *window()
+{
+    return qtsupport::windowTitled("Form1");
+}
+
+inline QPushButton *button()
+{
+    return window()->findChild<QPushButton *>();
+}
+
+inline QPlainTextEdit *memo()
+{
+    return window()->findChild<QPlainTextEdit *>();
+}
+
+/// Presses Button1 with the mouse, as a user would.
+inline void press()
+{
+    QTest::mouseClick(button(), Qt::LeftButton);
+}
+
+/// The lines the text box shows.
+inline std::vector<std::string> shownLines()
+{
+    std::vector<std::string> lines;
+    for (const QString &line : memo()->toPlainText().split(QLatin1Char('\n')))
+        lines.push_back(line.toStdString());
+    return lines;
+}
+
+} // namespace kanvo_test
+
+#endif

@@ -1,0 +1,195 @@
+// The Qt backend in process on Qt's offscreen platform: fonts, the text box,
+// updates, the error box and locale changes.
+#include "qt/qt_font.h"
+#include "qt_support.h"
+#include "widgets/button.h"
+#include "widgets/format.h"
+#include "widgets/memo.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A form with a button and a text box, designed as the program's window.
+class TestForm : public TForm {
+public:
+    explicit TestForm(TComponent *Owner) : TForm(Owner), Button(new TButton(this)), Memo(new TMemo(this))
+    {
+        SetCaption("TestForm");
+        SetClientSize(284, 282);
+        Button->SetParent(this);
+        Button->SetBounds(6, 4, 75, 25);
+        Button->SetCaption("Button");
+        Memo->SetParent(this);
+        Memo->SetBounds(0, 31, 284, 251);
+        Memo->SetAlign(alBottom);
+        Memo->SetAnchors({akLeft, akTop, akRight, akBottom});
+        Memo->SetScrollBars(ssVertical);
+    }
+
+    TButton *Button;
+    TMemo *Memo;
+};
+
+TestForm *Form = nullptr;
+
+QPlainTextEdit *nativeMemo()
+{
+    return qtsupport::windowTitled("TestForm")->findChild<QPlainTextEdit *>();
+}
+
+QPushButton *nativeButton()
+{
+    return qtsupport::windowTitled("TestForm")->findChild<QPushButton *>();
+}
+
+// Fixed pitch as a user sees it: the narrow characters all take one width.
+bool looksFixedPitch(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int m = metrics.horizontalAdvance(QLatin1Char('m'));
+    return metrics.horizontalAdvance(QLatin1Char('i')) == m &&
+           metrics.horizontalAdvance(QLatin1Char('W')) == m;
+}
+
+struct FontCase {
+    const char *name;
+    int height;
+    TFontPitch pitch;
+    const char *family; // the face expected, or null for any of the right kind
+};
+
+TEST(QtFonts, MissingFamiliesFallBackToTheSameKindAtTheSamePixelHeight)
+{
+    const FontCase cases[] = {
+        // A Japanese family name finds the installed Japanese fixed-pitch face.
+        {"ＭＳ ゴシック", -15, fpFixed, "IPAGothic"},
+        {"No Such Face", -20, fpFixed, nullptr},
+        // Present but proportional, so not what a fixed-pitch request wants.
+        {"DejaVu Sans", -12, fpFixed, nullptr},
+        {"DejaVu Sans Mono", -13, fpFixed, "DejaVu Sans Mono"},
+        {"Tahoma", -11, fpDefault, nullptr},
+        {"DejaVu Serif", -14, fpDefault, "DejaVu Serif"},
+    };
+    Application->Initialize();
+    for (const FontCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFont request;
+        request.SetName(c.name);
+        request.SetHeight(c.height);
+        request.SetPitch(c.pitch);
+        const QFont font = widgets::qt::resolveFont(request);
+        EXPECT_EQ(QFontInfo(font).pixelSize(), -c.height);
+        if (c.pitch == fpFixed) {
+            EXPECT_TRUE(looksFixedPitch(font)) << QFontInfo(font).family().toStdString();
+        }
+        if (c.family) {
+            EXPECT_EQ(QFontInfo(font).family().toStdString(), c.family);
+        }
+    }
+    Application->Run();
+}
+
+TEST(QtMemo, IsAWrappingEditableTextBoxWithOnlyAVerticalScrollBar)
+{
+    qtsupport::runWithMainForm(Form, [] {
+        QPlainTextEdit *edit = nativeMemo();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        EXPECT_FALSE(edit->isReadOnly());
+        EXPECT_TRUE(edit->tabChangesFocus());
+
+        Form->Memo->Lines->Clear();
+        QTest::keyClicks(edit, "one");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, "two\u00A0three");
+        EXPECT_EQ(Form->Memo->Lines->Count(), 2) << "Enter starts a new line";
+        EXPECT_EQ((*Form->Memo->Lines)[1], "two\u00A0three") << "typed text, non-breaking space kept";
+
+        Form->Memo->SetWantReturns(false);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(Form->Memo->Lines->Count(), 2);
+    });
+}
+
+TEST(QtMemo, AnUpdateStopsRedrawingAndEndsWithOneChangeOfText)
+{
+    qtsupport::runWithMainForm(Form, [] {
+        QPlainTextEdit *edit = nativeMemo();
+        int changes = 0;
+        QObject::connect(edit, &QPlainTextEdit::textChanged, [&] { ++changes; });
+        TStrings *lines = Form->Memo->Lines;
+        lines->Clear();
+        changes = 0;
+
+        lines->BeginUpdate();
+        EXPECT_FALSE(edit->updatesEnabled());
+        lines->BeginUpdate();
+        for (int i = 0; i < 100; ++i)
+            lines->Add("line " + std::to_string(i));
+        lines->EndUpdate();
+        EXPECT_FALSE(edit->updatesEnabled()) << "an inner EndUpdate does not end the update";
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(edit->toPlainText().isEmpty());
+
+        lines->EndUpdate();
+        EXPECT_TRUE(edit->updatesEnabled());
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(edit->blockCount(), 100);
+        EXPECT_EQ(edit->document()->lastBlock().text().toStdString(), "line 99");
+    });
+}
+
+TEST(QtApplication, AnExceptionInAClickShowsTheErrorBoxAndTheProgramRunsOn)
+{
+    int clicksAfterwards = 0;
+    qtsupport::runWithMainForm(Form, [&] {
+        qtsupport::ErrorBoxWatcher watcher;
+        Form->Button->OnClick = [](TObject *) { throw std::runtime_error("Something went wrong"); };
+        QTest::mouseClick(nativeButton(), Qt::LeftButton);
+        EXPECT_EQ(watcher.seen, 1);
+        EXPECT_EQ(watcher.title, "widgets_qt_test");
+        EXPECT_EQ(watcher.text, "Something went wrong");
+        EXPECT_TRUE(watcher.critical);
+
+        Form->Button->OnClick = [&](TObject *) { ++clicksAfterwards; };
+        QTest::mouseClick(nativeButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(clicksAfterwards, 1);
+}
+
+TEST(QtApplication, ClosingTheMainWindowEndsRun)
+{
+    Application->Initialize();
+    Application->CreateForm(Form);
+    QTimer::singleShot(0, [] { qtsupport::windowTitled("TestForm")->close(); });
+    Application->Run();
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "no window is left behind";
+}
+
+TEST(QtApplication, ALocaleChangeRereadsTheDecimalSeparator)
+{
+    Application->Initialize();
+    const std::string system = QLocale::system().decimalPoint().toStdString();
+    EXPECT_EQ(FormatSettings.DecimalSeparator, system);
+    FormatSettings.DecimalSeparator = "?";
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    EXPECT_EQ(FormatSettings.DecimalSeparator, system);
+    Application->Run();
+}
+
+} // namespace
