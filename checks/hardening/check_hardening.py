@@ -3,10 +3,13 @@
 by reading their headers. Prints every file with every missing property and
 exits non-zero when anything is missing.
 
-    check_hardening.py FILE...
-    check_hardening.py --expect FILE PROBLEM...   (passes when FILE has each PROBLEM)
+    check_hardening.py [--build-dir DIR] FILE...
+    check_hardening.py [--build-dir DIR] --expect FILE PROBLEM...
 """
 
+import argparse
+import json
+import os
 import re
 import struct
 import subprocess
@@ -23,7 +26,19 @@ def stack_protected(producer):
     return bool(options) and options[-1] in ("-fstack-protector-strong", "-fstack-protector-all")
 
 
-def elf_problems(path):
+def compile_units(path):
+    """(source file, producer) for each unit of ours, from the debug information."""
+    info = readelf("--debug-dump=info", path)
+    found = re.findall(r"DW_AT_producer\s*:.*?:\s*(GNU (?!AS).*)\n(?:.*\n)*?.*DW_AT_name\s*:.*:\s*(\S+)$", info, re.M)
+    return [(name, producer) for producer, name in found]
+
+
+def fortified(command):
+    levels = re.findall(r"-(?:D_FORTIFY_SOURCE=(\d)|(U)_FORTIFY_SOURCE)", command)
+    return bool(levels) and levels[-1][0] in ("2", "3")
+
+
+def elf_problems(path, compile_commands):
     problems = []
     header = readelf("-h", path)
     segments = readelf("-l", path)
@@ -52,14 +67,19 @@ def elf_problems(path):
             if not entry.startswith("$ORIGIN"):
                 problems.append(f"RUNPATH entry outside $ORIGIN: {entry}")
 
-    producers = re.findall(r"DW_AT_producer\s*:.*?:\s*(GNU .*)$", readelf("--debug-dump=info", path), re.M)
-    ours = [p for p in producers if not p.startswith("GNU AS")]
-    if not ours:
+    units = compile_units(path)
+    if not units:
         problems.append("no debug information to tell how it was compiled")
-    elif not all(stack_protected(p) for p in ours):
+    elif not all(stack_protected(producer) for _, producer in units):
         problems.append("a unit compiled without the stack protector")
-    if not re.search(r"\b__\w+_chk@", symbols):
-        problems.append("no fortified library calls (_FORTIFY_SOURCE not in effect)")
+    # Fortified calls show in the imports; a binary whose only copies come
+    # from inlined builtins has none, and then the build's own record of each
+    # unit's command line is asked.
+    if not re.search(r"\b__(?!stack_chk_fail)\w+_chk@", symbols):
+        unfortified = [name for name, _ in units if not fortified(compile_commands.get(name, ""))]
+        if not compile_commands or unfortified:
+            problems.append("_FORTIFY_SOURCE not in effect: no fortified calls"
+                            + (f"; units without it: {', '.join(unfortified)}" if unfortified else ""))
     return problems
 
 
@@ -104,25 +124,34 @@ def pe_problems(path):
     return problems
 
 
-def problems_of(path):
+def problems_of(path, compile_commands):
     with open(path, "rb") as f:
         magic = f.read(4)
-    return elf_problems(path) if magic == b"\x7fELF" else pe_problems(path)
+    return elf_problems(path, compile_commands) if magic == b"\x7fELF" else pe_problems(path)
 
 
-def expect(path, wanted):
+def expect(path, wanted, compile_commands):
     """Proves the checks can fail: every wanted problem must be found in path."""
-    found = problems_of(path)
+    found = problems_of(path, compile_commands)
     missed = [w for w in wanted if not any(w in p for p in found)]
     for w in missed:
         print(f"{path}: expected the problem '{w}', found only {found}")
     return 1 if missed else 0
 
 
-def main(paths):
+def load_compile_commands(build_dir):
+    try:
+        with open(os.path.join(build_dir, "compile_commands.json")) as f:
+            entries = json.load(f)
+    except FileNotFoundError:
+        return {}
+    return {e["file"]: e.get("command", " ".join(e.get("arguments", []))) for e in entries}
+
+
+def main(paths, compile_commands):
     failed = False
     for path in paths:
-        problems = problems_of(path)
+        problems = problems_of(path, compile_commands)
         for problem in problems:
             print(f"{path}: {problem}")
         if problems:
@@ -133,6 +162,12 @@ def main(paths):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 2 and sys.argv[1] == "--expect":
-        sys.exit(expect(sys.argv[2], sys.argv[3:]))
-    sys.exit(main(sys.argv[1:]))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", help="the build tree, whose compile_commands.json records each unit's flags")
+    parser.add_argument("--expect", action="store_true", help="pass when the first file has every problem named after it")
+    parser.add_argument("files", nargs="+")
+    args = parser.parse_args()
+    commands = load_compile_commands(args.build_dir) if args.build_dir else {}
+    if args.expect:
+        sys.exit(expect(args.files[0], args.files[1:], commands))
+    sys.exit(main(args.files, commands))
