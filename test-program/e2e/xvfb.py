@@ -23,12 +23,13 @@ def start(log_path):
     """Starts Xvfb, waits until it accepts clients and returns (display, pid)."""
     if shutil.which("Xvfb") is None:
         raise RuntimeError("Xvfb is missing: install Debian's xvfb (scripts/bootstrap does)")
-    # -displayfd makes the server pick the first free display and write its number once it is ready,
+    # -noreset keeps the server from resetting whenever its last client leaves, which would refuse
+    # connections for a moment between two tests. -displayfd makes the server pick the first free display and write its number once it is ready,
     # which replaces both guessing a number and polling for the server to come up.
     read_end, write_end = os.pipe()
     with open(log_path, "ab") as log:
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
             stdin=subprocess.DEVNULL,
             stdout=log,
             stderr=log,

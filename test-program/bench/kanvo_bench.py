@@ -1,0 +1,168 @@
+"""Kanvo's benchmark, on a virtual X server of its own (Xvfb), printed as one table of medians and
+ratios against baselines measured in the same run:
+
+- one press of Button1 with the memo's repaint, against a bare QPlainTextEdit given the same text in
+  one setPlainText (the floor) and one appended to line by line (no batching): press_bench;
+- the time from starting the process to its window being mapped, and the peak resident memory
+  (VmHWM) once the window has been painted, against minimal_window, a bare Qt program showing the
+  same two widgets.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+import desktop  # noqa: E402
+import x11  # noqa: E402
+import xvfb  # noqa: E402
+
+TIMEOUT = 60
+GOALS = {
+    "press": 1.2,
+    "naive": 5.0,
+    "startup": 1.1,
+    "memory": 1.1,
+}
+
+
+def peak_resident_kib(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmHWM for process {pid}")
+
+
+def start_once(display, program):
+    """Starts the program and returns (milliseconds to its window being mapped, peak KiB once painted)."""
+    env = dict(display.env, XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="bench-runtime-"))
+    with x11.Connection(display.name) as connection:
+        connection.watch_maps()
+        started = time.monotonic()
+        process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        try:
+            window, shown = connection.wait_for_map("Form1", TIMEOUT)
+            connection.ping(window, TIMEOUT)
+            peak = peak_resident_kib(process.pid)
+            connection.request_close(window)
+            status = process.wait(TIMEOUT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.rmdir(env["XDG_RUNTIME_DIR"])
+    if status != 0:
+        raise RuntimeError(f"{program} exited with {status}")
+    return (shown - started) * 1000, peak
+
+
+def measure_startup(display, programs, runs):
+    samples = {name: ([], []) for name in programs}
+    for name, program in programs.items():
+        start_once(display, program)  # file cache and font cache warm for both
+    for run in range(runs):
+        order = list(programs.items())
+        if run % 2:
+            order.reverse()
+        for name, program in order:
+            milliseconds, peak = start_once(display, program)
+            samples[name][0].append(milliseconds)
+            samples[name][1].append(peak)
+    return samples
+
+
+def measure_press(display, press_bench, rounds):
+    done = subprocess.run(
+        [press_bench, str(rounds)], env=display.env, capture_output=True, text=True, timeout=30 * TIMEOUT
+    )
+    if done.returncode != 0:
+        raise RuntimeError(f"{press_bench} failed ({done.returncode}):\n{done.stderr}")
+    return json.loads(done.stdout)
+
+
+def spread(samples):
+    quartiles = statistics.quantiles(samples, n=4)
+    return quartiles[2] - quartiles[0]
+
+
+def table(rows):
+    header = ("measurement", "kanvo", "baseline", "ratio", "goal", "met")
+    widths = [max(len(str(row[i])) for row in [header, *rows]) for i in range(len(header))]
+    lines = []
+    for row in [header, *rows]:
+        lines.append("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
+    lines.insert(1, "  ".join("-" * width for width in widths))
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", required=True, help="a build of the project (bin/ holds the programs)")
+    parser.add_argument("--runs", type=int, default=21, help="starts of each program (default 21)")
+    parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
+    args = parser.parse_args()
+    bin_dir = os.path.join(args.build_dir, "bin")
+    kanvo = os.path.join(bin_dir, "kanvo")
+    for program in (kanvo, os.path.join(bin_dir, "kanvo_press_bench"), os.path.join(bin_dir, "kanvo_minimal_window")):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"{program} is missing: build the project first")
+
+    with tempfile.TemporaryDirectory(prefix="kanvo-bench-") as scratch:
+        name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
+        try:
+            display = desktop.Display(name)
+            press = measure_press(display, os.path.join(bin_dir, "kanvo_press_bench"), args.rounds)
+            startup = measure_startup(
+                display, {"kanvo": kanvo, "minimal": os.path.join(bin_dir, "kanvo_minimal_window")}, args.runs
+            )
+        finally:
+            xvfb.stop(pid)
+
+    median = {name: statistics.median(samples) for name, samples in press.items()}
+    start_ms = {name: statistics.median(samples[0]) for name, samples in startup.items()}
+    peak_kib = {name: statistics.median(samples[1]) for name, samples in startup.items()}
+    ratios = {
+        "press": median["press"] / median["floor"],
+        "naive": median["naive"] / median["press"],
+        "startup": start_ms["kanvo"] / start_ms["minimal"],
+        "memory": peak_kib["kanvo"] / peak_kib["minimal"],
+    }
+    met = {
+        "press": ratios["press"] <= GOALS["press"],
+        "naive": ratios["naive"] >= GOALS["naive"],
+        "startup": ratios["startup"] <= GOALS["startup"],
+        "memory": ratios["memory"] <= GOALS["memory"],
+    }
+
+    def us(name):
+        return f"{median[name]:.0f} us (+-{spread(press[name]) / 2:.0f})"
+
+    rows = [
+        ("one press, memo repainted", us("press"), f"floor {us('floor')}",
+         f"{ratios['press']:.2f}x", f"<= {GOALS['press']}x", "yes" if met["press"] else "NO"),
+        ("press vs line-by-line appends", us("press"), f"naive {us('naive')}",
+         f"{ratios['naive']:.1f}x faster", f">= {GOALS['naive']}x", "yes" if met["naive"] else "NO"),
+        ("start to window shown", f"{start_ms['kanvo']:.1f} ms (+-{spread(startup['kanvo'][0]) / 2:.1f})",
+         f"minimal {start_ms['minimal']:.1f} ms (+-{spread(startup['minimal'][0]) / 2:.1f})",
+         f"{ratios['startup']:.2f}x", f"<= {GOALS['startup']}x", "yes" if met["startup"] else "NO"),
+        ("peak resident (VmHWM)", f"{peak_kib['kanvo'] / 1024:.1f} MiB",
+         f"minimal {peak_kib['minimal'] / 1024:.1f} MiB",
+         f"{ratios['memory']:.2f}x", f"<= {GOALS['memory']}x", "yes" if met["memory"] else "NO"),
+    ]
+    print(f"Kanvo benchmark on Xvfb ({xvfb.SCREEN}, no window manager); medians of {args.rounds} presses per "
+          f"variant and {args.runs} starts per program, +- half the interquartile range")
+    print()
+    print(table(rows))
+    print()
+    print(f"goals met: {sum(met.values())} of {len(met)}")
+
+
+if __name__ == "__main__":
+    main()
