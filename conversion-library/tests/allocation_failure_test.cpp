@@ -114,6 +114,9 @@ TEST(AllocationFailure, OverlapCopyThatCannotBeHadWritesNothing)
     // so no cap on the address space can leave the process able to run.
     GTEST_SKIP() << "address space cannot be capped under this sanitizer";
 #else
+    // A child that starts afresh, as a forked one would share whatever free
+    // heap the tests before it left, from which the copy might be had.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const AllocationCase &c : allocation_cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(std::_Exit(run_capped(c)), testing::ExitedWithCode(passed), "");

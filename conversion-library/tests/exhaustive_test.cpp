@@ -1,5 +1,7 @@
 // Every one of the 2^32 inputs, both outputs, against the integer-only
-// reference, in chunks spread over every core.
+// reference, in chunks spread over every core. Each chunk is converted twice:
+// in one call, which takes the vector kernels, and in calls too short for a
+// vector, which take the element-by-element path.
 #include "reference.h"
 #include "trelix.h"
 
@@ -10,12 +12,66 @@
 #include <bit>
 #include <cstdint>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr std::uint32_t chunk = 1U << 16; // elements per call: the three arrays stay in the cache
+std::uint32_t magnitude_of(std::int32_t x)
+{
+    return x < 0 ? 0U - static_cast<std::uint32_t>(x) : static_cast<std::uint32_t>(x);
+}
+
+// The reference's rounding for a run of inputs that share their sign and the
+// place of their leading one. What depends on those is worked out once, and
+// what is left per element is the same shift for all of them, which the
+// compiler turns into vector code: this is what keeps the exhaustive check
+// within seconds. RunRounding.AgreesWithReference holds it to float_bits.
+class RunRounding {
+public:
+    // Any nonzero member of the run.
+    explicit RunRounding(std::int32_t member)
+        : flip_(member < 0 ? ~0U : 0U), top_(31 - std::countl_zero(magnitude_of(member)))
+    {
+        base_ = (member < 0 ? 0x80000000U : 0U) | (static_cast<std::uint32_t>(top_ + 126) << 23);
+        if (top_ > 23) {
+            shift_ = top_ - 23;
+            below_half_ = (1U << (shift_ - 1)) - 1U;
+            odd_ = 1U;
+        } else {
+            left_ = 23 - top_;
+        }
+    }
+
+    std::uint32_t operator()(std::int32_t x) const
+    {
+        const std::uint32_t aligned = ((static_cast<std::uint32_t>(x) ^ flip_) - flip_) << left_;
+        // Adding just under half, and one more when the part kept is odd,
+        // carries exactly when the part shifted out is past half way or half
+        // way from an odd significand. The leading one adds to the exponent
+        // field, which base_ holds one short, and so does a carry out of it.
+        return base_ + ((aligned + below_half_ + ((aligned >> shift_) & odd_)) >> shift_);
+    }
+
+    bool holds(std::int32_t x) const
+    {
+        return x != 0 && (x < 0) == (flip_ != 0) && 31 - std::countl_zero(magnitude_of(x)) == top_;
+    }
+
+private:
+    std::uint32_t flip_; // all ones for negative inputs
+    int top_;
+    std::uint32_t base_ = 0;
+    int left_ = 0;
+    int shift_ = 0;
+    std::uint32_t below_half_ = 0;
+    std::uint32_t odd_ = 0;
+};
+
+constexpr std::uint32_t chunk = 1U << 16; // elements per call: the arrays stay in the cache
+constexpr std::uint32_t piece = 7;        // shorter than any vector
+constexpr std::uint32_t block = 64;       // inputs checked as one run where they form one
 constexpr std::uint64_t chunk_count = (std::uint64_t{1} << 32) / chunk;
 
 struct Mismatches {
@@ -25,26 +81,24 @@ struct Mismatches {
     bool ok = true;         // every call returned true
 };
 
-void check_chunks(std::atomic<std::uint64_t> &next, Mismatches &found)
-{
-    std::vector<std::int32_t> input(chunk);
-    std::vector<float> values(chunk);
-    std::vector<float> doubles(chunk);
-    constexpr auto high = static_cast<std::int32_t>(chunk - 1);
-    for (std::uint64_t c = next++; c < chunk_count; c = next++) {
-        const auto start = static_cast<std::uint32_t>(c * chunk);
+class ChunkChecker {
+public:
+    void check(std::uint32_t start, Mismatches &found)
+    {
         for (std::uint32_t i = 0; i < chunk; ++i) {
-            input[i] = static_cast<std::int32_t>(start + i);
+            input_[i] = static_cast<std::int32_t>(start + i);
         }
-        const bool ok = test_conv(input.data(), high, values.data(), high, doubles.data(), high) == 1;
+        bool ok = test_conv(input_.data(), high, values_.data(), high, doubles_.data(), high) == 1;
+        for (std::uint32_t i = 0; i < chunk; i += piece) {
+            const auto piece_high = static_cast<std::int32_t>(std::min(piece, chunk - i) - 1);
+            ok = ok && test_conv(input_.data() + i, piece_high, piece_values_.data() + i, piece_high,
+                                 piece_doubles_.data() + i, piece_high) == 1;
+        }
         std::uint64_t wrong = 0;
         std::int32_t first = INT32_MAX;
-        for (std::uint32_t i = 0; i < chunk; ++i) {
-            const std::int32_t x = input[i];
-            if (std::bit_cast<std::uint32_t>(values[i]) != reference::float_bits(x) ||
-                std::bit_cast<std::uint32_t>(doubles[i]) != reference::float_bits(reference::doubled(x))) {
-                ++wrong;
-                first = std::min(first, x);
+        for (std::uint32_t b = 0; b < chunk; b += block) {
+            if (!block_matches_run(b)) {
+                check_one_by_one(b, wrong, first);
             }
         }
         if (!ok || wrong > 0) {
@@ -54,9 +108,107 @@ void check_chunks(std::atomic<std::uint64_t> &next, Mismatches &found)
             found.ok = found.ok && ok;
         }
     }
+
+private:
+    static constexpr auto high = static_cast<std::int32_t>(chunk - 1);
+
+    std::uint32_t differs(std::uint32_t i, std::uint32_t value, std::uint32_t twice) const
+    {
+        return (std::bit_cast<std::uint32_t>(values_[i]) ^ value) |
+               (std::bit_cast<std::uint32_t>(doubles_[i]) ^ twice) |
+               (std::bit_cast<std::uint32_t>(piece_values_[i]) ^ value) |
+               (std::bit_cast<std::uint32_t>(piece_doubles_[i]) ^ twice);
+    }
+
+    // True when the block's inputs and their doubles each form one run, and
+    // every output matches. Within an aligned block the inputs and their
+    // doubles are monotonic, so the ends tell whether they form one run.
+    bool block_matches_run(std::uint32_t b) const
+    {
+        const std::int32_t first = input_[b];
+        const std::int32_t last = input_[b + block - 1];
+        const RunRounding value_of(first);
+        const RunRounding twice_of(reference::doubled(first));
+        if (!value_of.holds(first) || !value_of.holds(last) || !twice_of.holds(reference::doubled(first)) ||
+            !twice_of.holds(reference::doubled(last))) {
+            return false;
+        }
+        std::uint32_t any = 0;
+        for (std::uint32_t i = b; i < b + block; ++i) {
+            any |= differs(i, value_of(input_[i]), twice_of(reference::doubled(input_[i])));
+        }
+        return any == 0;
+    }
+
+    void check_one_by_one(std::uint32_t b, std::uint64_t &wrong, std::int32_t &first) const
+    {
+        for (std::uint32_t i = b; i < b + block; ++i) {
+            const std::int32_t x = input_[i];
+            if (differs(i, reference::float_bits(x), reference::float_bits(reference::doubled(x))) != 0) {
+                ++wrong;
+                first = std::min(first, x);
+            }
+        }
+    }
+
+    std::vector<std::int32_t> input_ = std::vector<std::int32_t>(chunk);
+    std::vector<float> values_ = std::vector<float>(chunk);
+    std::vector<float> doubles_ = std::vector<float>(chunk);
+    std::vector<float> piece_values_ = std::vector<float>(chunk);
+    std::vector<float> piece_doubles_ = std::vector<float>(chunk);
+};
+
+void check_chunks(std::atomic<std::uint64_t> &next, Mismatches &found)
+{
+    ChunkChecker checker;
+    for (std::uint64_t c = next++; c < chunk_count; c = next++) {
+        checker.check(static_cast<std::uint32_t>(c * chunk), found);
+    }
 }
 
 } // namespace
+
+// Both ends of every run and random members of it, ties and their neighbours
+// among them, for every sign and place of the leading one.
+TEST(RunRounding, AgreesWithReference)
+{
+    std::mt19937 gen(7U);
+    std::uint64_t wrong = 0;
+    for (int top = 0; top <= 31; ++top) {
+        const std::uint64_t low = std::uint64_t{1} << top;
+        const std::uint64_t high = (low << 1) - 1;
+        for (const bool negative : {false, true}) {
+            if (!negative && top == 31) {
+                continue; // 2^31 is no int32
+            }
+            const std::uint64_t top_magnitude = negative || top < 31 ? high : low;
+            const auto signed_of = [&](std::uint64_t m) {
+                const auto u = static_cast<std::uint32_t>(m);
+                return static_cast<std::int32_t>(negative ? 0U - u : u);
+            };
+            const RunRounding rounding(signed_of(low));
+            const auto check = [&](std::uint64_t m) {
+                if (m >= low &&
+                    m <= std::min(high, negative ? std::uint64_t{1} << 31 : std::uint64_t{INT32_MAX})) {
+                    wrong += static_cast<std::uint64_t>(rounding(signed_of(m)) !=
+                                                        reference::float_bits(signed_of(m)));
+                }
+            };
+            for (std::uint64_t k = 0; k < 1024; ++k) {
+                check(low + k);
+                check(top_magnitude - k);
+                const std::uint64_t m = low + gen() % (high - low + 1);
+                check(m);
+                const int shift = std::max(top - 23, 1);
+                const std::uint64_t tie = (m >> shift << shift) | (std::uint64_t{1} << (shift - 1));
+                check(tie - 1);
+                check(tie);
+                check(tie + 1);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0U);
+}
 
 TEST(Exhaustive, EveryInputBothOutputs)
 {

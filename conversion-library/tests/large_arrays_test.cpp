@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -16,48 +17,73 @@
 namespace {
 
 struct LargeCase {
-    std::size_t n;             // elements converted; input and first output hold this many
-    std::size_t doubles_extra; // the second output holds this many more, which shifts its alignment
+    std::size_t n; // elements converted; the input holds this many
+    // Elements that each output holds past n: they set where the output starts
+    // and ends against the 16-byte blocks, and must stay untouched.
+    std::size_t values_extra;
+    std::size_t doubles_extra;
 };
 
 constexpr std::size_t base = std::size_t{1} << 23;
 constexpr std::uint32_t untouched = 0x7FC0DEADU;
 
+class LargeOutput {
+public:
+    LargeOutput(std::size_t n, std::size_t extra)
+        : pages_((n + extra) * sizeof(float)), data_(pages_.flush_end<float>(n + extra)), n_(n), extra_(extra)
+    {
+        std::fill_n(data_ + n, extra, std::bit_cast<float>(untouched));
+    }
+    float *data() const { return data_; }
+    std::int32_t high() const { return static_cast<std::int32_t>(n_ + extra_ - 1); }
+    bool tail_untouched() const
+    {
+        return std::all_of(data_ + n_, data_ + n_ + extra_,
+                           [](float f) { return std::bit_cast<std::uint32_t>(f) == untouched; });
+    }
+
+private:
+    GuardedPages pages_;
+    float *data_;
+    std::size_t n_;
+    std::size_t extra_;
+};
+
 } // namespace
 
 TEST(LargeArrays, DisjointAtEveryAlignment)
 {
-    const std::vector<LargeCase> cases = {{base, 0},     {base + 1, 0},  {base + 2, 0}, {base + 3, 0},
-                                          {base + 7, 0}, {base + 13, 0}, {base + 5, 1}, {base + 6, 2}};
+    // Same alignment for both outputs, with every head and tail length around
+    // the aligned blocks, then outputs aligned differently from each other.
+    const std::vector<LargeCase> cases = {{base, 0, 0},      {base + 1, 0, 0}, {base + 3, 0, 0},
+                                          {base, 1, 1},      {base, 2, 2},     {base + 1, 2, 2},
+                                          {base + 13, 3, 3}, {base + 5, 0, 1}, {base + 6, 2, 0}};
     for (const LargeCase c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "n = 2^23 + " << c.n - base << ", second output " << c.doubles_extra << " longer");
+        SCOPED_TRACE(testing::Message() << "n = 2^23 + " << c.n - base << ", outputs " << c.values_extra
+                                        << " and " << c.doubles_extra << " longer");
         GuardedPages input_pages(c.n * sizeof(std::int32_t));
-        GuardedPages values_pages(c.n * sizeof(float));
-        GuardedPages doubles_pages((c.n + c.doubles_extra) * sizeof(float));
         auto *input = input_pages.flush_end<std::int32_t>(c.n);
-        auto *values = values_pages.flush_end<float>(c.n);
-        auto *doubles = doubles_pages.flush_end<float>(c.n + c.doubles_extra);
         for (std::size_t i = 0; i < c.n; ++i) {
             input[i] = static_cast<std::int32_t>(0x9E3779B9U * static_cast<std::uint32_t>(i));
         }
-        std::fill_n(doubles + c.n, c.doubles_extra, std::bit_cast<float>(untouched));
-        const auto high = static_cast<std::int32_t>(c.n - 1);
+        const LargeOutput values(c.n, c.values_extra);
+        const LargeOutput doubles(c.n, c.doubles_extra);
 
-        ASSERT_EQ(
-            test_conv(input, high, values, high, doubles, static_cast<std::int32_t>(high + c.doubles_extra)),
-            1);
+        // A first output longer than the input is converted only as far as the input goes.
+        const trelix_bool complete = c.values_extra == 0 ? 1 : 0;
+        ASSERT_EQ(test_conv(input, static_cast<std::int32_t>(c.n - 1), values.data(), values.high(),
+                            doubles.data(), doubles.high()),
+                  complete);
 
         std::size_t wrong = 0;
         for (std::size_t i = 0; i < c.n; ++i) {
-            wrong += static_cast<std::size_t>(std::bit_cast<std::uint32_t>(values[i]) !=
+            wrong += static_cast<std::size_t>(std::bit_cast<std::uint32_t>(values.data()[i]) !=
                                               reference::float_bits(input[i])) +
-                     static_cast<std::size_t>(std::bit_cast<std::uint32_t>(doubles[i]) !=
+                     static_cast<std::size_t>(std::bit_cast<std::uint32_t>(doubles.data()[i]) !=
                                               reference::float_bits(reference::doubled(input[i])));
         }
         EXPECT_EQ(wrong, 0U);
-        for (std::size_t i = c.n; i < c.n + c.doubles_extra; ++i) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(doubles[i]), untouched) << "element " << i;
-        }
+        EXPECT_TRUE(values.tail_untouched());
+        EXPECT_TRUE(doubles.tail_untouched());
     }
 }
