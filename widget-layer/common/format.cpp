@@ -85,7 +85,9 @@ std::string FloatToStr(long double Value, const TFormatSettings &Settings)
     if (Value == 0)
         return "0";
     const Decimal d = toDecimal(Value);
-    const bool useFixed = d.exponent < significantDigits && d.exponent >= -5;
+    // Fixed notation from 1E-4 up to 15 whole digits, as the run time this
+    // format comes from does.
+    const bool useFixed = d.exponent < significantDigits && d.exponent >= -4;
     const std::string text =
         useFixed ? fixed(d, Settings.DecimalSeparator) : scientific(d, Settings.DecimalSeparator);
     return d.negative ? "-" + text : text;

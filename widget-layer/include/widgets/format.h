@@ -19,7 +19,7 @@ std::string BoolToStr(bool B);
 
 /// Value in the general number format: at most 15 significant digits,
 /// trailing zeros dropped, no thousands separators; fixed notation when the
-/// decimal exponent is below 15 and the magnitude is at least 1E-5, otherwise
+/// decimal exponent is below 15 and the magnitude is at least 1E-4, otherwise
 /// scientific ("1.5E20", "1E-7"); "NAN", "INF" and "-INF" for the special
 /// values. Uses FormatSettings' decimal separator.
 std::string FloatToStr(long double Value);
