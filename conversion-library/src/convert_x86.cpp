@@ -7,9 +7,11 @@
 namespace trelix {
 namespace {
 
-// Beyond this many elements the arrays no longer fit the caches, and streaming
-// stores save the reads that ordinary stores make of the output lines.
-constexpr std::size_t streaming_threshold = std::size_t{1} << 23;
+// From this many elements on (24 MiB for the three arrays, about a large L3)
+// the arrays no longer fit the caches, and streaming stores save the reads
+// that ordinary stores make of the output lines. Measured on Zen 4 with a
+// 32 MiB L3: streaming wins from about 1.5 million elements on.
+constexpr std::size_t streaming_threshold = std::size_t{1} << 21;
 
 void scalar_upwards(const std::int32_t *src, float *values, float *doubles, std::size_t from,
                     std::size_t to) noexcept
@@ -17,69 +19,113 @@ void scalar_upwards(const std::int32_t *src, float *values, float *doubles, std:
     convert_in_order(src + from, values + from, doubles + from, to - from);
 }
 
-void scalar_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t from,
-                      std::size_t to) noexcept
+void scalar_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
 {
-    while (to-- > from) {
-        const std::int32_t x = src[to];
-        values[to] = to_value(x);
-        doubles[to] = to_double(x);
+    while (n-- > 0) {
+        const std::int32_t x = src[n];
+        values[n] = to_value(x);
+        doubles[n] = to_double(x);
     }
 }
 
-inline void sse2_block(const std::int32_t *src, float *values, float *doubles, std::size_t i) noexcept
+// Arrays shorter than one vector go element by element. Longer ones have their
+// last block (upwards) or first block (downwards) done as a whole vector that
+// overlaps its neighbour, in place of a slow scalar remainder. That vector is
+// loaded before anything is written, so it holds the input as it was on entry,
+// and stored last, so it writes again the very bits that the neighbour wrote:
+// on these walks the two outputs never overlap each other.
+
+inline __m128i sse2_load(const std::int32_t *src, std::size_t i) noexcept
 {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-    const __m128 v = _mm_cvtepi32_ps(x);
-    const __m128 d = _mm_cvtepi32_ps(_mm_add_epi32(x, x));
-    _mm_storeu_ps(values + i, v);
-    _mm_storeu_ps(doubles + i, d);
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
 }
 
-__attribute__((target("avx2"))) inline void avx2_block(const std::int32_t *src, float *values, float *doubles,
-                                                       std::size_t i) noexcept
+inline void sse2_store(float *values, float *doubles, std::size_t i, __m128i x) noexcept
 {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
-    const __m256 v = _mm256_cvtepi32_ps(x);
-    const __m256 d = _mm256_cvtepi32_ps(_mm256_add_epi32(x, x));
-    _mm256_storeu_ps(values + i, v);
-    _mm256_storeu_ps(doubles + i, d);
+    _mm_storeu_ps(values + i, _mm_cvtepi32_ps(x));
+    _mm_storeu_ps(doubles + i, _mm_cvtepi32_ps(_mm_add_epi32(x, x)));
 }
 
 void sse2_upwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        sse2_block(src, values, doubles, i);
+    if (n < 4) {
+        scalar_upwards(src, values, doubles, 0, n);
+        return;
     }
-    scalar_upwards(src, values, doubles, i, n);
+    const __m128i last = sse2_load(src, n - 4);
+    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+        sse2_store(values, doubles, i, sse2_load(src, i));
+    }
+    sse2_store(values, doubles, n - 4, last);
 }
 
 void sse2_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
 {
-    for (; n >= 4; n -= 4) {
-        sse2_block(src, values, doubles, n - 4);
+    if (n < 4) {
+        scalar_downwards(src, values, doubles, n);
+        return;
     }
-    scalar_downwards(src, values, doubles, 0, n);
+    const __m128i first = sse2_load(src, 0);
+    for (std::size_t i = n; i >= 4; i -= 4) {
+        sse2_store(values, doubles, i - 4, sse2_load(src, i - 4));
+    }
+    sse2_store(values, doubles, 0, first);
 }
 
+__attribute__((target("avx2"))) inline __m256i avx2_load(const std::int32_t *src, std::size_t i) noexcept
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i));
+}
+
+__attribute__((target("avx2"))) inline void avx2_store(float *values, float *doubles, std::size_t i,
+                                                       __m256i x) noexcept
+{
+    _mm256_storeu_ps(values + i, _mm256_cvtepi32_ps(x));
+    _mm256_storeu_ps(doubles + i, _mm256_cvtepi32_ps(_mm256_add_epi32(x, x)));
+}
+
+// Two blocks a round: with one, the loop ran at about two thirds of the store
+// rate on the AMD Zen 4 it was measured on, whatever the arrays' alignment.
 __attribute__((target("avx2"))) void avx2_upwards(const std::int32_t *src, float *values, float *doubles,
                                                   std::size_t n) noexcept
 {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        avx2_block(src, values, doubles, i);
+    if (n < 8) {
+        scalar_upwards(src, values, doubles, 0, n);
+        return;
     }
-    scalar_upwards(src, values, doubles, i, n);
+    const __m256i last = avx2_load(src, n - 8);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i low = avx2_load(src, i);
+        const __m256i high = avx2_load(src, i + 8);
+        avx2_store(values, doubles, i, low);
+        avx2_store(values, doubles, i + 8, high);
+    }
+    if (i + 8 <= n) {
+        avx2_store(values, doubles, i, avx2_load(src, i));
+    }
+    avx2_store(values, doubles, n - 8, last);
 }
 
 __attribute__((target("avx2"))) void avx2_downwards(const std::int32_t *src, float *values, float *doubles,
                                                     std::size_t n) noexcept
 {
-    for (; n >= 8; n -= 8) {
-        avx2_block(src, values, doubles, n - 8);
+    if (n < 8) {
+        scalar_downwards(src, values, doubles, n);
+        return;
     }
-    scalar_downwards(src, values, doubles, 0, n);
+    const __m256i first = avx2_load(src, 0);
+    std::size_t i = n;
+    for (; i >= 16; i -= 16) {
+        const __m256i high = avx2_load(src, i - 8);
+        const __m256i low = avx2_load(src, i - 16);
+        avx2_store(values, doubles, i - 8, high);
+        avx2_store(values, doubles, i - 16, low);
+    }
+    if (i >= 8) {
+        avx2_store(values, doubles, i - 8, avx2_load(src, i - 8));
+    }
+    avx2_store(values, doubles, 0, first);
 }
 
 bool co_aligned(const float *a, const float *b) noexcept
