@@ -35,6 +35,12 @@ void TApplication::formCreated(TForm *form)
     form->window_->peer().setMainWindow(MainFormOnTaskBar);
 }
 
+void TApplication::ComponentRemoved(TComponent *Component)
+{
+    if (Component == mainForm_)
+        mainForm_ = nullptr;
+}
+
 void TApplication::Run()
 {
     if (mainForm_) {

@@ -11,8 +11,10 @@ TComponent::TComponent(TComponent *AOwner) : owner_(AOwner)
 TComponent::~TComponent()
 {
     DestroyComponents();
-    if (owner_)
+    if (owner_) {
         std::erase(owner_->components_, this);
+        owner_->ComponentRemoved(this);
+    }
 }
 
 void TComponent::DestroyComponents()

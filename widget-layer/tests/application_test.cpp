@@ -112,6 +112,15 @@ TEST_F(ApplicationTest, ClosingTheMainFormEndsRunAndFreesFormsAndControls)
     EXPECT_EQ(FakePlatform::current, nullptr) << "the toolkit is shut down when Run ends";
 }
 
+TEST_F(ApplicationTest, AMainFormDeletedByHandIsNoLongerTheMainForm)
+{
+    delete form;
+    EXPECT_EQ(formsFreed, 1);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    Application->Run();
+    EXPECT_EQ(formsFreed, 1) << "Run frees only what is still owned";
+}
+
 TEST_F(ApplicationTest, AnExceptionFromAClickIsShownAndTheLoopRunsOn)
 {
     form->Button->OnClick = [](TObject *) { throw std::runtime_error("Conversion failed"); };

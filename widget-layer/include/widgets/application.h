@@ -55,6 +55,9 @@ public:
     /// user closes it.
     void ShowException(const std::exception &E);
 
+protected:
+    void ComponentRemoved(TComponent *Component) override;
+
 private:
     friend class widgets::Toolkit;
 
