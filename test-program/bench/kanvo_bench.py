@@ -24,12 +24,6 @@ import x11  # noqa: E402
 import xvfb  # noqa: E402
 
 TIMEOUT = 60
-GOALS = {
-    "press": 1.2,
-    "naive": 5.0,
-    "startup": 1.1,
-    "memory": 1.1,
-}
 
 
 def peak_resident_kib(pid):
@@ -87,9 +81,26 @@ def measure_press(display, press_bench, rounds):
     return json.loads(done.stdout)
 
 
-def spread(samples):
-    quartiles = statistics.quantiles(samples, n=4)
-    return quartiles[2] - quartiles[0]
+class Figure:
+    """The median of samples, shown in unit (each sample being scale times smaller) with digits decimals."""
+
+    def __init__(self, samples, unit, scale, digits=1):
+        quartiles = statistics.quantiles(samples, n=4)
+        self.median = statistics.median(samples)
+        spread = (quartiles[2] - quartiles[0]) / 2
+        self.text = f"{self.median / scale:.{digits}f} {unit} (+-{spread / scale:.{digits}f})"
+
+
+def row(measurement, kanvo, name, baseline, at_most=None, at_least=None):
+    """A line of the table and whether its goal is met: kanvo's figure over the baseline's at most
+    at_most, or the baseline's over kanvo's at least at_least."""
+    if at_most is not None:
+        ratio = kanvo.median / baseline.median
+        met, ratio_text, goal = ratio <= at_most, f"{ratio:.2f}x", f"<= {at_most}x"
+    else:
+        ratio = baseline.median / kanvo.median
+        met, ratio_text, goal = ratio >= at_least, f"{ratio:.1f}x faster", f">= {at_least}x"
+    return (measurement, kanvo.text, f"{name} {baseline.text}", ratio_text, goal, "yes" if met else "NO"), met
 
 
 def table(rows):
@@ -103,14 +114,18 @@ def table(rows):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("--build-dir", required=True, help="a build of the project (bin/ holds the programs)")
     parser.add_argument("--runs", type=int, default=21, help="starts of each program (default 21)")
     parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
     args = parser.parse_args()
     bin_dir = os.path.join(args.build_dir, "bin")
     kanvo = os.path.join(bin_dir, "kanvo")
-    for program in (kanvo, os.path.join(bin_dir, "kanvo_press_bench"), os.path.join(bin_dir, "kanvo_minimal_window")):
+    press_bench = os.path.join(bin_dir, "kanvo_press_bench")
+    minimal = os.path.join(bin_dir, "kanvo_minimal_window")
+    for program in (kanvo, press_bench, minimal):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} is missing: build the project first")
 
@@ -118,51 +133,28 @@ def main():
         name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
         try:
             display = desktop.Display(name)
-            press = measure_press(display, os.path.join(bin_dir, "kanvo_press_bench"), args.rounds)
-            startup = measure_startup(
-                display, {"kanvo": kanvo, "minimal": os.path.join(bin_dir, "kanvo_minimal_window")}, args.runs
-            )
+            press = measure_press(display, press_bench, args.rounds)
+            startup = measure_startup(display, {"kanvo": kanvo, "minimal": minimal}, args.runs)
         finally:
             xvfb.stop(pid)
 
-    median = {name: statistics.median(samples) for name, samples in press.items()}
-    start_ms = {name: statistics.median(samples[0]) for name, samples in startup.items()}
-    peak_kib = {name: statistics.median(samples[1]) for name, samples in startup.items()}
-    ratios = {
-        "press": median["press"] / median["floor"],
-        "naive": median["naive"] / median["press"],
-        "startup": start_ms["kanvo"] / start_ms["minimal"],
-        "memory": peak_kib["kanvo"] / peak_kib["minimal"],
-    }
-    met = {
-        "press": ratios["press"] <= GOALS["press"],
-        "naive": ratios["naive"] >= GOALS["naive"],
-        "startup": ratios["startup"] <= GOALS["startup"],
-        "memory": ratios["memory"] <= GOALS["memory"],
-    }
-
-    def us(name):
-        return f"{median[name]:.0f} us (+-{spread(press[name]) / 2:.0f})"
-
+    presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
+    starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
+    peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
     rows = [
-        ("one press, memo repainted", us("press"), f"floor {us('floor')}",
-         f"{ratios['press']:.2f}x", f"<= {GOALS['press']}x", "yes" if met["press"] else "NO"),
-        ("press vs line-by-line appends", us("press"), f"naive {us('naive')}",
-         f"{ratios['naive']:.1f}x faster", f">= {GOALS['naive']}x", "yes" if met["naive"] else "NO"),
-        ("start to window shown", f"{start_ms['kanvo']:.1f} ms (+-{spread(startup['kanvo'][0]) / 2:.1f})",
-         f"minimal {start_ms['minimal']:.1f} ms (+-{spread(startup['minimal'][0]) / 2:.1f})",
-         f"{ratios['startup']:.2f}x", f"<= {GOALS['startup']}x", "yes" if met["startup"] else "NO"),
-        ("peak resident (VmHWM)", f"{peak_kib['kanvo'] / 1024:.1f} MiB",
-         f"minimal {peak_kib['minimal'] / 1024:.1f} MiB",
-         f"{ratios['memory']:.2f}x", f"<= {GOALS['memory']}x", "yes" if met["memory"] else "NO"),
+        row("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=1.2),
+        row("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=5.0),
+        row("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
+        row("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]
-    print(f"Kanvo benchmark on Xvfb ({xvfb.SCREEN}, no window manager); medians of {args.rounds} presses per "
-          f"variant and {args.runs} starts per program, +- half the interquartile range")
+    print(
+        f"Kanvo benchmark on Xvfb ({xvfb.SCREEN}, no window manager): medians of {args.rounds} presses "
+        f"per variant and {args.runs} starts per program, +- half the interquartile range"
+    )
     print()
-    print(table(rows))
+    print(table([cells for cells, _ in rows]))
     print()
-    print(f"goals met: {sum(met.values())} of {len(met)}")
-
+    print(f"goals met: {sum(met for _, met in rows)} of {len(rows)}")
 
 if __name__ == "__main__":
     main()

@@ -23,7 +23,7 @@ TIMEOUT = 60
 
 def require_tools():
     """Fails with the Debian package to install when one of the tools is missing."""
-    missing = [f"{tool} (Debian package {package})" for tool, package in TOOLS.items() if not shutil.which(tool)]
+    missing = [f"{tool} (Debian package {pkg})" for tool, pkg in TOOLS.items() if not shutil.which(tool)]
     if missing:
         raise RuntimeError("missing tools: " + ", ".join(missing) + "; scripts/bootstrap installs them")
 
@@ -58,7 +58,8 @@ class Display:
     def run(self, *args, input=None, timeout=TIMEOUT):
         done = subprocess.run(args, env=self.env, input=input, capture_output=True, timeout=timeout)
         if done.returncode != 0:
-            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
+            errors = done.stderr.decode(errors="replace")
+            raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): {errors}")
         return done.stdout
 
     def find_window(self, title, process):
@@ -77,7 +78,7 @@ class Display:
                 f"a window titled {title!r}",
             )
             if search.poll() is None:
-                raise RuntimeError(f"the program ended ({process.returncode}) without a window titled {title!r}")
+                raise RuntimeError(f"the program ended ({process.returncode}) without a window {title!r}")
             out = search.stdout.read()
             if search.returncode != 0 or not out.split():
                 raise RuntimeError(f"xdotool search failed ({search.returncode})")
@@ -152,8 +153,22 @@ class Window:
             "the program to put its text on the clipboard",
         )
 
-    def screenshot(self, path):
-        self.display.run("import", "-window", str(self.id), path)
+    def grab(self):
+        """What the window shows now, as PNG data."""
+        return self.display.run("import", "-window", str(self.id), "png:-")
+
+    def grab_after_change(self, before, timeout=TIMEOUT):
+        """Waits until the window shows something other than the PNG data before and has stopped
+        changing (two grabs in a row alike), and returns that."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            shot = self.grab()
+            if shot != before and shot == last:
+                return shot
+            last = shot
+            time.sleep(0.02)
+        raise TimeoutError(f"gave up after {timeout} s waiting for the window to change and settle")
 
     def close(self):
         with x11.Connection(self.display.name) as connection:

@@ -23,7 +23,7 @@ def difference(lines, expected):
         return None
     for number, (got, want) in enumerate(zip(lines, expected), start=1):
         if got != want:
-            return f"line {number} is {got!r}, expected {want!r} ({len(lines)} lines, expected {len(expected)})"
+            return f"line {number} is {got!r}, expected {want!r} ({len(lines)} lines of {len(expected)})"
     return f"{len(lines)} lines, expected {len(expected)}; the last is {lines[-1] if lines else None!r}"
 
 

@@ -23,9 +23,9 @@ def start(log_path):
     """Starts Xvfb, waits until it accepts clients and returns (display, pid)."""
     if shutil.which("Xvfb") is None:
         raise RuntimeError("Xvfb is missing: install Debian's xvfb (scripts/bootstrap does)")
-    # -noreset keeps the server from resetting whenever its last client leaves, which would refuse
-    # connections for a moment between two tests. -displayfd makes the server pick the first free display and write its number once it is ready,
-    # which replaces both guessing a number and polling for the server to come up.
+    # -displayfd makes the server pick the first free display and write its number once it is ready,
+    # which replaces both guessing a number and polling for the server to come up. -noreset keeps it
+    # from resetting whenever its last client leaves, which would refuse connections for a moment.
     read_end, write_end = os.pipe()
     with open(log_path, "ab") as log:
         server = subprocess.Popen(

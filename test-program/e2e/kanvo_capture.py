@@ -1,0 +1,49 @@
+"""Presses Button1 of a kanvo on an X display as a person would and keeps what the window then shows:
+a screenshot (PNG) and the memo's text, read through select all and copy. For scripts/run on a
+machine without a display of its own; exits non-zero when the memo is not what a press must give."""
+
+import argparse
+import os
+import signal
+import sys
+
+import desktop
+import kanvo
+import xvfb
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--display-file", required=True, help="state file written by xvfb.py start")
+    parser.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    parser.add_argument("--out", required=True, help="folder for kanvo.png and memo.txt")
+    args = parser.parse_args()
+    # Ending through an exception closes kanvo on the way out, also when scripts/run is stopped.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+
+    desktop.require_tools()
+    display = desktop.Display(xvfb.read_state(args.display_file))
+    os.makedirs(args.out, exist_ok=True)
+    screenshot = os.path.join(args.out, "kanvo.png")
+    memo = os.path.join(args.out, "memo.txt")
+    with kanvo.Kanvo(display, args.kanvo) as app:
+        before = app.window.grab()
+        app.press_button1()
+        # The screenshot comes first: selecting the memo's text to copy it would show as highlight.
+        with open(screenshot, "wb") as f:
+            f.write(app.window.grab_after_change(before))
+        lines = app.memo_lines()
+        with open(memo, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        status = app.close()
+    print(f"screenshot of the window after pressing Button1: {screenshot}")
+    print(f"the memo's text ({len(lines)} lines): {memo}")
+    problem = kanvo.difference(lines, kanvo.expected_lines())
+    if problem:
+        sys.exit(f"the memo is not what a press must give: {problem}")
+    if status != 0:
+        sys.exit(f"kanvo exited with {status} after its window was closed")
+
+
+if __name__ == "__main__":
+    main()
