@@ -12,6 +12,25 @@ import kanvo
 import xvfb
 
 
+def capture(display, executable, out):
+    """Starts kanvo, presses Button1, saves out/kanvo.png and out/memo.txt, closes kanvo; returns the
+    two paths, the memo's lines and kanvo's exit status."""
+    os.makedirs(out, exist_ok=True)
+    screenshot = os.path.join(out, "kanvo.png")
+    memo = os.path.join(out, "memo.txt")
+    with kanvo.Kanvo(display, executable) as app:
+        before = app.window.grab()
+        app.press_button1()
+        # The screenshot comes first: selecting the memo's text to copy it would show as highlight.
+        with open(screenshot, "wb") as f:
+            f.write(app.window.grab_after_change(before))
+        lines = app.memo_lines()
+        with open(memo, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        status = app.close()
+    return screenshot, memo, lines, status
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--display-file", required=True, help="state file written by xvfb.py start")
@@ -23,19 +42,7 @@ def main():
 
     desktop.require_tools()
     display = desktop.Display(xvfb.read_state(args.display_file))
-    os.makedirs(args.out, exist_ok=True)
-    screenshot = os.path.join(args.out, "kanvo.png")
-    memo = os.path.join(args.out, "memo.txt")
-    with kanvo.Kanvo(display, args.kanvo) as app:
-        before = app.window.grab()
-        app.press_button1()
-        # The screenshot comes first: selecting the memo's text to copy it would show as highlight.
-        with open(screenshot, "wb") as f:
-            f.write(app.window.grab_after_change(before))
-        lines = app.memo_lines()
-        with open(memo, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines) + "\n")
-        status = app.close()
+    screenshot, memo, lines, status = capture(display, args.kanvo, args.out)
     print(f"screenshot of the window after pressing Button1: {screenshot}")
     print(f"the memo's text ({len(lines)} lines): {memo}")
     problem = kanvo.difference(lines, kanvo.expected_lines())
@@ -43,7 +50,6 @@ def main():
         sys.exit(f"the memo is not what a press must give: {problem}")
     if status != 0:
         sys.exit(f"kanvo exited with {status} after its window was closed")
-
 
 if __name__ == "__main__":
     main()

@@ -6,6 +6,7 @@ Each sub-command is one ctest test; it exits non-zero with a message when the ch
   press        two presses of Button1 and the memo's text after each
   soak         many presses in one process: resident memory stays put, the program exits cleanly
   no-start     a copy of kanvo that cannot be bound to test_conv does not start
+  capture      what scripts/run keeps without a display: a screenshot and the memo's text
 """
 
 import argparse
@@ -18,6 +19,7 @@ import tempfile
 
 import desktop
 import kanvo
+import kanvo_capture
 import x11
 import xvfb
 
@@ -160,6 +162,17 @@ def run_no_start(display, args):
     print(f"kanvo exited with {status}: {errors.strip()}")
 
 
+def run_capture(display, args):
+    with tempfile.TemporaryDirectory(prefix="kanvo-capture-") as out:
+        screenshot, memo, lines, status = kanvo_capture.capture(display, args.kanvo, out)
+        size = png_size(screenshot)
+        check(size == kanvo.CLIENT_SIZE, f"the screenshot is {size}, expected {kanvo.CLIENT_SIZE}")
+        with open(memo, encoding="utf-8") as f:
+            saved = f.read()
+    check(saved == "\n".join(kanvo.expected_lines()) + "\n", "memo.txt does not hold the 502 lines")
+    check(status == 0, f"kanvo exited with {status}")
+
+
 def main():
     parser = argparse.ArgumentParser(
         description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
@@ -179,6 +192,7 @@ def main():
     on_display.add_argument("--kanvo", required=True, help="the kanvo program to start")
     commands.add_parser("window", parents=[on_display])
     commands.add_parser("press", parents=[on_display])
+    commands.add_parser("capture", parents=[on_display])
     soak = commands.add_parser("soak", parents=[on_display])
     soak.add_argument("--presses", type=int, default=1000)
     soak.add_argument("--warmup", type=int, default=50)
@@ -193,9 +207,14 @@ def main():
         return
     desktop.require_tools()
     display = desktop.Display(xvfb.read_state(args.display_file))
-    {"window": run_window, "press": run_press, "soak": run_soak, "no-start": run_no_start}[args.command](
-        display, args
-    )
+    commands = {
+        "window": run_window,
+        "press": run_press,
+        "capture": run_capture,
+        "soak": run_soak,
+        "no-start": run_no_start,
+    }
+    commands[args.command](display, args)
     print("PASS")
 
 
