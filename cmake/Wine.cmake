@@ -17,6 +17,7 @@ file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
 
 # Missing tools are not an error here but in the fixtures, which then fail every
 # Wine test with a message naming what to install.
+find_program(KANVO_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINEBOOT NAMES wineboot NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_XVFB NAMES Xvfb NO_CMAKE_FIND_ROOT_PATH)
@@ -39,7 +40,7 @@ set(KANVO_WINE_ENVIRONMENT
 
 add_test(NAME wine_prefix
     COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX} ${KANVO_WINE_ARCH}
-        ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
+        ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
 add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
 # wineboot must not open windows on a developer's own display.
 set_tests_properties(wine_prefix wine_stop PROPERTIES

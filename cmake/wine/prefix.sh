@@ -2,7 +2,7 @@
 # The tests' Wine prefix. "create" makes a fresh one and waits until Wine has
 # finished writing it, so that the tests, which then start in parallel, find it
 # complete; "stop" ends whatever the tests left running in it.
-# Usage: prefix.sh create PREFIX ARCH WINEBOOT WINESERVER | stop PREFIX WINESERVER
+# Usage: prefix.sh create PREFIX ARCH WINE WINEBOOT WINESERVER | stop PREFIX WINESERVER
 set -euo pipefail
 action=$1 prefix=$2
 export WINEPREFIX=$prefix
@@ -16,12 +16,17 @@ need() {
 
 case $action in
 create)
-    arch=$3 wineboot=$4 wineserver=$5
+    arch=$3 wine=$4 wineboot=$5 wineserver=$6
+    need "$wine"
     need "$wineboot"
     need "$wineserver"
     rm -rf "$prefix"
     mkdir -p "$(dirname "$prefix")"
     WINEARCH=$arch "$wineboot" -i
+    # A program that crashes, or calls an import that Wine could only stub,
+    # then prints a backtrace and ends, instead of waiting in a crash dialog
+    # until the test times out.
+    "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null
     "$wineserver" -w
     test -f "$prefix/system.reg"
     ;;

@@ -6,6 +6,22 @@ set -euo pipefail
 action=$1 state=$2
 shift 2
 
+# Ends the server of an earlier start, also one left by an interrupted run.
+stop_server() {
+    [ -f "$state/pid" ] || return 0
+    local pid
+    pid=$(cat "$state/pid")
+    if [ "$(ps -p "$pid" -o comm= 2>/dev/null)" = Xvfb ]; then
+        kill "$pid"
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -f "$state/pid" "$state/display" "$state/number"
+}
+
 case $action in
 start)
     xvfb=${1:-}
@@ -14,7 +30,7 @@ start)
         exit 1
     fi
     mkdir -p "$state"
-    rm -f "$state/display" "$state/number" "$state/pid"
+    stop_server
     # -displayfd makes the server pick the first free display and report it.
     # Its output goes to a file: ctest waits for every holder of its pipes.
     "$xvfb" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
@@ -34,16 +50,7 @@ start)
     exit 1
     ;;
 stop)
-    if [ -f "$state/pid" ]; then
-        pid=$(cat "$state/pid")
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-        rm -f "$state/pid" "$state/display" "$state/number"
-    fi
+    stop_server
     ;;
 run)
     if [ ! -s "$state/display" ]; then

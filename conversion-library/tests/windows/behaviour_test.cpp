@@ -293,11 +293,12 @@ std::uint32_t x87_converted(std::int32_t x)
     return bits(f);
 }
 
-// Converts on the SSE unit at run time, where the compiler cannot fold it.
+// Converts on the SSE unit, whatever the compiler would use.
 std::uint32_t sse_converted(std::int32_t x)
 {
-    const volatile std::int32_t at_run_time = x;
-    return bits(_mm_cvtss_f32(_mm_cvtsi32_ss(_mm_setzero_ps(), at_run_time)));
+    std::uint32_t out = 0;
+    __asm__ volatile("cvtsi2ssl %1, %%xmm0\n\tmovd %%xmm0, %0" : "=r"(out) : "m"(x) : "xmm0");
+    return out;
 }
 
 // Values that round differently in at least one directed mode, in either
