@@ -2,7 +2,8 @@
 ratios against baselines measured in the same run:
 
 - one press of Button1 with the memo's repaint, against a bare QPlainTextEdit given the same text in
-  one setPlainText (the floor) and one appended to line by line (no batching): press_bench;
+  one setPlainText (the floor) and one appended to line by line (no batching), and the time the
+  press spends making its 502 lines (test_conv and the number texts): press_bench;
 - the time from starting the process to its window being mapped, and the peak resident memory
   (VmHWM) once the window has been painted, against minimal_window, a bare Qt program showing the
   same two widgets.
@@ -144,6 +145,7 @@ def main():
     rows = [
         row("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=1.2),
         row("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=5.0),
+        (("  of the press: making the lines", presses["lines"].text, "", "", "", ""), None),
         row("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
         row("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]
@@ -154,7 +156,8 @@ def main():
     print()
     print(table([cells for cells, _ in rows]))
     print()
-    print(f"goals met: {sum(met for _, met in rows)} of {len(rows)}")
+    goals = [met for _, met in rows if met is not None]
+    print(f"goals met: {sum(goals)} of {len(goals)}")
 
 if __name__ == "__main__":
     main()

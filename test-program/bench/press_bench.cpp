@@ -1,7 +1,8 @@
 // Times one press of Button1 in the real program's window, the memo's repaint included, against two
 // bare Qt text fields set up like the memo: one given the same 502 lines in one setPlainText (the
-// floor), one appended to line by line as each line is made (no batching). The variants take turns
-// within each round so that drift in the machine's speed hits them alike. Prints the samples, in
+// floor), one appended to line by line as each line is made (no batching). It also times making the
+// 502 lines alone, the part of a press that the floor does not do. The variants take turns within
+// each round so that drift in the machine's speed hits them alike. Prints the samples, in
 // microseconds, as JSON for kanvo_bench.py.
 #include "Unit1.h"
 
@@ -98,23 +99,29 @@ void waitUntilExposed(const std::vector<QWidget *> &windows)
     settle();
 }
 
-// The press without the layer's batching: each line goes to the widget as soon as it is made.
-void appendLineByLine(QPlainTextEdit &edit)
+// The press's own work apart from the memo: the call and the 502 texts, each handed to addLine.
+void makeLines(const std::function<void(const std::string &)> &addLine)
 {
     int32_t input[1001];
     float values[501];
     float doubles[501];
-    edit.clear();
     for (int32_t i = 0; i <= 1000; ++i)
         input[i] = 1000 + i;
     const trelix_bool result = test_conv(input, 1000, values, 500, doubles, 500);
-    edit.appendPlainText(QString::fromStdString(BoolToStr(result)));
+    addLine(BoolToStr(result));
     for (int i = 0; i <= 500; ++i)
-        edit.appendPlainText(QString::fromStdString(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i])));
+        addLine(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i]));
+}
+
+// The press without the layer's batching: each line goes to the widget as soon as it is made.
+void appendLineByLine(QPlainTextEdit &edit)
+{
+    edit.clear();
+    makeLines([&](const std::string &line) { edit.appendPlainText(QString::fromStdString(line)); });
 }
 
 struct Samples {
-    std::vector<double> press, floor, naive;
+    std::vector<double> press, floor, naive, lines;
 };
 
 void printSamples(const char *name, const std::vector<double> &samples, bool last)
@@ -141,13 +148,18 @@ Samples measure(int rounds)
     if (text.count('\n') != 501 || naiveWindow.edit().toPlainText() != text)
         throw std::runtime_error("the variants do not show the same 502 lines");
 
+    std::vector<std::string> lines;
     const std::vector<std::function<void()>> variants = {
         [] { Form1->Button1Click(Form1->Button1); },
         [&] { floorWindow.edit().setPlainText(text); },
         [&] { appendLineByLine(naiveWindow.edit()); },
+        [&] {
+            lines.clear();
+            makeLines([&](const std::string &line) { lines.push_back(line); });
+        },
     };
     Samples samples;
-    std::vector<double> *const into[] = {&samples.press, &samples.floor, &samples.naive};
+    std::vector<double> *const into[] = {&samples.press, &samples.floor, &samples.naive, &samples.lines};
     for (int round = 0; round < warmUpRounds + rounds; ++round)
         for (std::size_t turn = 0; turn < variants.size(); ++turn) {
             const std::size_t variant = (round + turn) % variants.size();
@@ -190,7 +202,8 @@ int main(int argc, char **argv)
     std::printf("{\n");
     printSamples("press", samples.press, false);
     printSamples("floor", samples.floor, false);
-    printSamples("naive", samples.naive, true);
+    printSamples("naive", samples.naive, false);
+    printSamples("lines", samples.lines, true);
     std::printf("}\n");
     return 0;
 }
