@@ -27,14 +27,6 @@ import xvfb  # noqa: E402
 TIMEOUT = 60
 
 
-def peak_resident_kib(pid):
-    with open(f"/proc/{pid}/status", encoding="ascii") as status:
-        for line in status:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    raise RuntimeError(f"no VmHWM for process {pid}")
-
-
 def start_once(display, program):
     """Starts the program and returns (milliseconds to its window being mapped, peak KiB once painted)."""
     env = dict(display.env, XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="bench-runtime-"))
@@ -45,7 +37,7 @@ def start_once(display, program):
         try:
             window, shown = connection.wait_for_map("Form1", TIMEOUT)
             connection.ping(window, TIMEOUT)
-            peak = peak_resident_kib(process.pid)
+            peak = desktop.process_status_kib(process.pid, "VmHWM")
             connection.request_close(window)
             status = process.wait(TIMEOUT)
         finally:

@@ -40,6 +40,15 @@ def wait_until(condition, what, timeout=TIMEOUT, interval=0.02):
         time.sleep(interval)
 
 
+def process_status_kib(pid, field):
+    """A memory figure of the process from /proc/PID/status, such as VmRSS or VmHWM, in KiB."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no {field} for process {pid}")
+
+
 def program_environment(display):
     """The environment for a program on this display: X through xcb, whatever the caller's session."""
     env = dict(os.environ, DISPLAY=display)
@@ -55,8 +64,8 @@ class Display:
         self.name = name
         self.env = program_environment(name)
 
-    def run(self, *args, input=None, timeout=TIMEOUT):
-        done = subprocess.run(args, env=self.env, input=input, capture_output=True, timeout=timeout)
+    def run(self, *args):
+        done = subprocess.run(args, env=self.env, capture_output=True, timeout=TIMEOUT)
         if done.returncode != 0:
             errors = done.stderr.decode(errors="replace")
             raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): {errors}")
@@ -219,8 +228,4 @@ class Program:
         return self._stderr.read().decode("utf-8", "replace")
 
     def resident_kib(self):
-        with open(f"/proc/{self.pid}/status", encoding="ascii") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise RuntimeError(f"no VmRSS for process {self.pid}")
+        return process_status_kib(self.pid, "VmRSS")

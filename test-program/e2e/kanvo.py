@@ -35,8 +35,11 @@ class Kanvo:
         self.window = None
 
     def __enter__(self):
-        self.program.__enter__()
-        self.window = self.program.window(TITLE)
+        try:
+            self.window = self.program.window(TITLE)
+        except BaseException:
+            self.program.__exit__(None, None, None)
+            raise
         return self
 
     def __exit__(self, *exc):

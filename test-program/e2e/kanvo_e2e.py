@@ -26,13 +26,9 @@ import xvfb
 LOADER_TIMEOUT = 30
 
 
-def fail(message):
-    sys.exit(f"FAIL: {message}")
-
-
 def check(condition, message):
     if not condition:
-        fail(message)
+        sys.exit(f"FAIL: {message}")
 
 
 def png_size(path):
