@@ -1,0 +1,97 @@
+#include "win32/fonts.h"
+
+#include "win32/text.h"
+
+#include <array>
+#include <cwchar>
+#include <stdexcept>
+
+namespace widgets::win32 {
+
+namespace {
+
+// Faces that come with Windows, most common first.
+constexpr std::array<const wchar_t *, 3> fixedPitchFaces{L"Courier New", L"Consolas", L"Lucida Console"};
+constexpr std::array<const wchar_t *, 3> variablePitchFaces{L"Tahoma", L"Segoe UI", L"Arial"};
+
+struct FaceQuery {
+    bool fixedPitchOnly;
+    bool found;
+};
+
+int CALLBACK matchFace(const LOGFONTW *, const TEXTMETRICW *metrics, DWORD, LPARAM query)
+{
+    auto *q = reinterpret_cast<FaceQuery *>(query);
+    // TMPF_FIXED_PITCH set means variable pitch, despite its name.
+    bool fixedPitch = (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    if (fixedPitch || !q->fixedPitchOnly) {
+        q->found = true;
+        return 0;
+    }
+    return 1;
+}
+
+bool installed(const std::wstring &face, bool fixedPitchOnly)
+{
+    if (face.empty() || face.size() >= LF_FACESIZE)
+        return false;
+    LOGFONTW request{};
+    request.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(request.lfFaceName, face.c_str());
+    FaceQuery query{fixedPitchOnly, false};
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &request, matchFace, reinterpret_cast<LPARAM>(&query), 0);
+    ReleaseDC(nullptr, screen);
+    return query.found;
+}
+
+BYTE pitchAndFamily(TFontPitch pitch)
+{
+    switch (pitch) {
+    case fpFixed:
+        return FIXED_PITCH | FF_MODERN;
+    case fpVariable:
+        return VARIABLE_PITCH | FF_DONTCARE;
+    case fpDefault:
+        break;
+    }
+    return DEFAULT_PITCH | FF_DONTCARE;
+}
+
+} // namespace
+
+std::wstring faceFor(const TFont &font)
+{
+    bool fixed = font.Pitch() == fpFixed;
+    std::wstring wanted = widen(font.Name());
+    if (installed(wanted, fixed))
+        return wanted;
+    for (const wchar_t *face : fixed ? fixedPitchFaces : variablePitchFaces) {
+        if (installed(face, fixed))
+            return face;
+    }
+    return {};
+}
+
+FontHandle createFont(const TFont &font)
+{
+    LOGFONTW request{};
+    request.lfHeight = font.Height();
+    request.lfWeight = font.Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    request.lfItalic = font.Style().Contains(fsItalic);
+    request.lfUnderline = font.Style().Contains(fsUnderline);
+    request.lfStrikeOut = font.Style().Contains(fsStrikeOut);
+    request.lfCharSet = font.Charset();
+    request.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    request.lfQuality = DEFAULT_QUALITY;
+    request.lfPitchAndFamily = pitchAndFamily(font.Pitch());
+    std::wstring face = faceFor(font);
+    wcscpy(request.lfFaceName, face.c_str());
+    FontHandle handle(CreateFontIndirectW(&request));
+    if (!handle)
+        throw std::runtime_error("CreateFontIndirectW failed for the font \"" + font.Name() + "\"");
+    return handle;
+}
+
+} // namespace widgets::win32

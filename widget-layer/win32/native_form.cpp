@@ -1,0 +1,240 @@
+#include "win32/native_form.h"
+
+#include "win32/native_controls.h"
+#include "win32/text.h"
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace widgets::win32 {
+
+namespace {
+
+constexpr DWORD formStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+} // namespace
+
+NativeForm::NativeForm(Win32Platform &platform, backend::FormEvents &events)
+    : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE))
+{
+    CreateWindowExW(0, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0, nullptr, nullptr,
+                    platform.instance(), this);
+    if (!window_)
+        throw std::runtime_error("CreateWindowExW failed for a form, error " +
+                                 std::to_string(GetLastError()));
+    created_ = true;
+}
+
+NativeForm::~NativeForm()
+{
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    platform_.forgetWindow(window_);
+    if (ownBackground_)
+        DeleteObject(background_);
+}
+
+void NativeForm::setCaption(const std::string &caption)
+{
+    std::wstring text = widen(caption);
+    SetWindowTextW(window_, text.c_str());
+    // A main form without a taskbar button of its own lends its caption to
+    // the window that has one.
+    if (taskbarOwner_)
+        SetWindowTextW(taskbarOwner_, text.c_str());
+}
+
+void NativeForm::setClientSize(int width, int height)
+{
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Unchanged sizes send no WM_SIZE; the common code still wants to hear.
+    reportClientSize();
+    platform_.rethrowDeferred();
+}
+
+void NativeForm::moveTo(Point outerTopLeft)
+{
+    SetWindowPos(window_, nullptr, outerTopLeft.x, outerTopLeft.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    platform_.rethrowDeferred();
+}
+
+void NativeForm::setColor(TColor color)
+{
+    HBRUSH brush =
+        IsSystemColor(color) ? GetSysColorBrush(static_cast<int>(color & 0xFF)) : CreateSolidBrush(color);
+    if (ownBackground_)
+        DeleteObject(background_);
+    background_ = brush;
+    ownBackground_ = !IsSystemColor(color);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void NativeForm::setFont(const TFont &font)
+{
+    font_ = createFont(font);
+}
+
+void NativeForm::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
+{
+    HWND previous = HWND_TOP;
+    for (backend::ControlPeer *peer : controls) {
+        auto *control = dynamic_cast<NativeControl *>(peer);
+        if (!control)
+            throw std::invalid_argument("a control of another toolkit on a Win32 form");
+        SetWindowPos(control->handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control->handle();
+    }
+}
+
+void NativeForm::setMainWindow(bool ownsTaskbarButton)
+{
+    platform_.setMainWindow(window_);
+    if (ownsTaskbarButton) {
+        SetWindowLongPtrW(window_, GWL_EXSTYLE, GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+        return;
+    }
+    // An owned window has no taskbar button; its owner carries it.
+    taskbarOwner_ = platform_.ownerWindow();
+    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbarOwner_));
+    SetWindowTextW(taskbarOwner_, windowText(window_).c_str());
+}
+
+Size NativeForm::outerSize() const
+{
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void NativeForm::show(const backend::Placement &place)
+{
+    Size outer = outerSize();
+    if (!placed_)
+        moveTo(place(outer));
+    if (taskbarOwner_)
+        ShowWindow(taskbarOwner_, SW_SHOWNOACTIVATE);
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+    if (!placed_) {
+        placed_ = true;
+        if (outerSize() != outer)
+            moveTo(place(outerSize()));
+    }
+    platform_.rethrowDeferred();
+}
+
+void NativeForm::hide()
+{
+    ShowWindow(window_, SW_HIDE);
+    if (taskbarOwner_)
+        ShowWindow(taskbarOwner_, SW_HIDE);
+    platform_.rethrowDeferred();
+}
+
+void NativeForm::reportClientSize()
+{
+    RECT client;
+    GetClientRect(window_, &client);
+    Size size{client.right, client.bottom};
+    if (!created_ || size == reportedClientSize_)
+        return;
+    reportedClientSize_ = size;
+    events_.clientResized(size.width, size.height);
+}
+
+bool NativeForm::focusControl()
+{
+    HWND target =
+        focused_ && IsChild(window_, focused_) ? focused_ : GetNextDlgTabItem(window_, nullptr, FALSE);
+    if (!target)
+        return false;
+    SetFocus(target);
+    return true;
+}
+
+LRESULT CALLBACK NativeForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto *form = static_cast<NativeForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto *form = reinterpret_cast<NativeForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return form->handle(message, wParam, lParam);
+    } catch (...) {
+        form->platform_.defer(std::current_exception());
+        return 0;
+    }
+}
+
+LRESULT NativeForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        // A minimised window has no client area to lay out.
+        if (wParam != SIZE_MINIMIZED)
+            reportClientSize();
+        return 0;
+    case WM_CLOSE:
+        events_.closeRequested();
+        return 0;
+    case WM_COMMAND:
+        if (NativeControl *control = lParam ? NativeControl::of(reinterpret_cast<HWND>(lParam)) : nullptr)
+            control->command(HIWORD(wParam));
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(window_, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, background_);
+        return 1;
+    }
+    case WM_CTLCOLORBTN:
+        // The corners around a push button show the form's background.
+        return reinterpret_cast<LRESULT>(background_);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        LRESULT brush = DefWindowProcW(window_, message, wParam, lParam);
+        if (NativeControl *control = NativeControl::of(reinterpret_cast<HWND>(lParam)))
+            control->applyTextColor(reinterpret_cast<HDC>(wParam));
+        return brush;
+    }
+    case WM_ACTIVATE:
+        // As in a dialog box, the focus goes back to the control that had it
+        // rather than to the form itself.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                focused_ = focus;
+        } else if (!HIWORD(wParam) && focusControl()) {
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        focusControl();
+        return 0;
+    case DM_GETDEFID: {
+        // The dialog manager asks which button Enter presses, and marks that
+        // one as the default whenever the focus moves: the focused button.
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus) && dynamic_cast<NativeButton *>(NativeControl::of(focus)))
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return 0;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_.get());
+    default:
+        break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+} // namespace widgets::win32

@@ -1,0 +1,63 @@
+// Forms as top-level windows of the backend's own window class.
+#ifndef WIDGETS_WIN32_NATIVE_FORM_H
+#define WIDGETS_WIN32_NATIVE_FORM_H
+
+#include "common/backend.h"
+#include "win32/fonts.h"
+#include "win32/platform.h"
+#include "win32/win32api.h"
+
+namespace widgets::win32 {
+
+/// A form's window: an overlapped window whose client area is the parent of
+/// the controls' windows. Keyboard navigation between the controls is the
+/// dialog manager's (the message loop passes messages to IsDialogMessage).
+class NativeForm final : public backend::FormPeer {
+public:
+    NativeForm(Win32Platform &platform, backend::FormEvents &events);
+    ~NativeForm() override;
+
+    void setCaption(const std::string &caption) override;
+    void setClientSize(int width, int height) override;
+    void moveTo(Point outerTopLeft) override;
+    void setColor(TColor color) override;
+    void setFont(const TFont &font) override;
+    void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override;
+    void setMainWindow(bool ownsTaskbarButton) override;
+    void show(const backend::Placement &place) override;
+    void hide() override;
+
+    HWND handle() const { return window_; }
+    Win32Platform &platform() const { return platform_; }
+    /// A new identifier for a control's window.
+    int nextControlId() { return nextControlId_++; }
+
+    /// The window procedure of the form class.
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void reportClientSize();
+    /// Gives the focus to the control that last had it, or the first in tab
+    /// order; false when the form has no control that takes the focus.
+    bool focusControl();
+    Size outerSize() const;
+    HBRUSH controlBackground(HWND control, HDC dc);
+
+    Win32Platform &platform_;
+    backend::FormEvents &events_;
+    HWND window_ = nullptr;
+    bool created_ = false;
+    Size reportedClientSize_{-1, -1};
+    HBRUSH background_;
+    bool ownBackground_ = false;
+    FontHandle font_;
+    HWND focused_ = nullptr;
+    HWND taskbarOwner_ = nullptr;
+    bool placed_ = false;
+    int nextControlId_ = 100;
+};
+
+} // namespace widgets::win32
+
+#endif

@@ -1,0 +1,244 @@
+#include "win32/platform.h"
+
+#include "win32/native_controls.h"
+#include "win32/native_form.h"
+#include "win32/text.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace widgets::win32 {
+
+namespace {
+
+constexpr const wchar_t *formClassName = L"widgets.win32.Form";
+constexpr const wchar_t *listenerClassName = L"widgets.win32.Listener";
+constexpr const wchar_t *ownerClassName = L"widgets.win32.TaskbarOwner";
+// The icon group that a program's resources name as its main icon.
+constexpr const wchar_t *mainIcon = L"MAINICON";
+
+[[noreturn]] void fail(const char *call)
+{
+    throw std::runtime_error(std::string(call) + " failed, error " + std::to_string(GetLastError()));
+}
+
+ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON icon, HICON smallIcon)
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = proc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = name;
+    ATOM atom = RegisterClassExW(&windowClass);
+    if (!atom)
+        fail("RegisterClassExW");
+    return atom;
+}
+
+} // namespace
+
+Win32Platform::Win32Platform(backend::PlatformEvents &events)
+    : events_(events), instance_(GetModuleHandleW(nullptr))
+{
+    // Loads the common controls that the program's manifest asks for, so
+    // that BUTTON and EDIT windows come in the system's visual style.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    auto icon = static_cast<HICON>(LoadImageW(instance_, mainIcon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    auto smallIcon = static_cast<HICON>(LoadImageW(
+        instance_, mainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    if (!icon)
+        icon = LoadIconW(nullptr, IDI_APPLICATION);
+    formClass_ = registerClass(instance_, formClassName, &NativeForm::windowProc, icon, smallIcon);
+    ownerClass_ = registerClass(instance_, ownerClassName, &Win32Platform::helperProc, icon, smallIcon);
+    listenerClass_ =
+        registerClass(instance_, listenerClassName, &Win32Platform::helperProc, nullptr, nullptr);
+
+    // Broadcasts such as WM_SETTINGCHANGE reach every top-level window, hidden
+    // and unowned ones included, but no message-only window.
+    listener_ = CreateWindowExW(WS_EX_TOOLWINDOW, listenerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                nullptr, instance_, nullptr);
+    if (!listener_)
+        fail("CreateWindowExW");
+    SetWindowLongPtrW(listener_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32Platform::~Win32Platform()
+{
+    if (owner_)
+        DestroyWindow(owner_);
+    DestroyWindow(listener_);
+    UnregisterClassW(listenerClassName, instance_);
+    UnregisterClassW(ownerClassName, instance_);
+    UnregisterClassW(formClassName, instance_);
+}
+
+std::unique_ptr<backend::FormPeer> Win32Platform::createForm(backend::FormEvents &events)
+{
+    return std::make_unique<NativeForm>(*this, events);
+}
+
+std::unique_ptr<backend::ButtonPeer> Win32Platform::createButton(backend::FormPeer &parent,
+                                                                 backend::ButtonEvents &events)
+{
+    return std::make_unique<NativeButton>(static_cast<NativeForm &>(parent), events);
+}
+
+std::unique_ptr<backend::MemoPeer> Win32Platform::createMemo(backend::FormPeer &parent)
+{
+    return std::make_unique<NativeMemo>(static_cast<NativeForm &>(parent));
+}
+
+void Win32Platform::runEventLoop()
+{
+    MSG message;
+    for (;;) {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0)
+            break;
+        if (got == -1)
+            fail("GetMessageW");
+        // Tab, Enter and the arrow keys move between a form's controls as in
+        // a dialog box; the dialog manager dispatches what it takes itself.
+        HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        bool taken =
+            root && GetClassLongPtrW(root, GCW_ATOM) == formClass_ && IsDialogMessageW(root, &message);
+        if (!taken) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        rethrowDeferred();
+    }
+}
+
+void Win32Platform::quitEventLoop()
+{
+    PostQuitMessage(0);
+}
+
+void Win32Platform::showErrorBox(const std::string &title, const std::string &message)
+{
+    HWND owner = GetActiveWindow();
+    if (!owner && mainWindow_ && IsWindowVisible(mainWindow_))
+        owner = mainWindow_;
+    MessageBoxW(owner, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
+    rethrowDeferred();
+}
+
+Rect Win32Platform::primaryScreen() const
+{
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+Rect Win32Platform::desktop() const
+{
+    return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+std::string Win32Platform::programPath() const
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            fail("GetModuleFileNameW");
+        // A path that fills the buffer may have been cut short.
+        if (length < path.size()) {
+            path.resize(length);
+            return narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string Win32Platform::decimalSeparator() const
+{
+    wchar_t separator[LOCALE_NAME_MAX_LENGTH];
+    int length =
+        GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, LOCALE_NAME_MAX_LENGTH);
+    if (length <= 1)
+        fail("GetLocaleInfoEx");
+    return narrow({separator, static_cast<std::size_t>(length - 1)});
+}
+
+HWND Win32Platform::ownerWindow()
+{
+    if (owner_)
+        return owner_;
+    // Without size, it is seen only as its taskbar button.
+    owner_ = CreateWindowExW(0, ownerClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                             nullptr, nullptr, instance_, nullptr);
+    if (!owner_)
+        fail("CreateWindowExW");
+    SetWindowLongPtrW(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return owner_;
+}
+
+void Win32Platform::forgetWindow(HWND window)
+{
+    if (window == mainWindow_)
+        mainWindow_ = nullptr;
+}
+
+void Win32Platform::defer(std::exception_ptr error) noexcept
+{
+    if (!deferred_)
+        deferred_ = std::move(error);
+}
+
+void Win32Platform::rethrowDeferred()
+{
+    if (std::exception_ptr error = std::exchange(deferred_, nullptr))
+        std::rethrow_exception(error);
+}
+
+LRESULT CALLBACK Win32Platform::helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto *platform = reinterpret_cast<Win32Platform *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!platform)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        if (window == platform->listener_ && message == WM_SETTINGCHANGE && lParam &&
+            std::wcscmp(reinterpret_cast<const wchar_t *>(lParam), L"intl") == 0) {
+            platform->events_.localeChanged();
+            return 0;
+        }
+        if (window == platform->owner_ && platform->mainWindow_) {
+            // The taskbar button speaks for the main form.
+            if (message == WM_CLOSE) {
+                PostMessageW(platform->mainWindow_, WM_CLOSE, 0, 0);
+                return 0;
+            }
+            if (message == WM_SETFOCUS && IsWindowVisible(platform->mainWindow_)) {
+                SetFocus(platform->mainWindow_);
+                return 0;
+            }
+        }
+    } catch (...) {
+        platform->defer(std::current_exception());
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace widgets::win32
+
+namespace widgets::backend {
+
+std::unique_ptr<Platform> createPlatform(PlatformEvents &events)
+{
+    return std::make_unique<win32::Win32Platform>(events);
+}
+
+} // namespace widgets::backend

@@ -1,0 +1,70 @@
+// The Win32 toolkit: window classes, the message loop and what the system
+// tells about screens, the program and the locale.
+#ifndef WIDGETS_WIN32_PLATFORM_H
+#define WIDGETS_WIN32_PLATFORM_H
+
+#include "common/backend.h"
+#include "win32/win32api.h"
+
+#include <exception>
+
+namespace widgets::win32 {
+
+/// The one Platform of a Win32 program. It registers the form class, keeps a
+/// hidden window that hears the system's broadcasts, and makes the hidden
+/// owner window that a main form without its own taskbar button needs.
+class Win32Platform final : public backend::Platform {
+public:
+    explicit Win32Platform(backend::PlatformEvents &events);
+    ~Win32Platform() override;
+
+    std::unique_ptr<backend::FormPeer> createForm(backend::FormEvents &events) override;
+    std::unique_ptr<backend::ButtonPeer> createButton(backend::FormPeer &parent,
+                                                      backend::ButtonEvents &events) override;
+    std::unique_ptr<backend::MemoPeer> createMemo(backend::FormPeer &parent) override;
+
+    void runEventLoop() override;
+    void quitEventLoop() override;
+    void showErrorBox(const std::string &title, const std::string &message) override;
+
+    Rect primaryScreen() const override;
+    Rect desktop() const override;
+    std::string programPath() const override;
+    std::string decimalSeparator() const override;
+
+    HINSTANCE instance() const { return instance_; }
+    ATOM formClass() const { return formClass_; }
+
+    /// Notes the main window, which owns error boxes when no window of the
+    /// program is active.
+    void setMainWindow(HWND window) { mainWindow_ = window; }
+    /// Forgets a window that is being destroyed.
+    void forgetWindow(HWND window);
+    /// The hidden top-level window that owns a main form which has no
+    /// taskbar button of its own; made on first use.
+    HWND ownerWindow();
+
+    /// Keeps an exception thrown inside a window procedure, which must not
+    /// unwind through the system's frames that called it; the first one wins.
+    void defer(std::exception_ptr error) noexcept;
+    /// Throws a kept exception, now that the system's frames are left.
+    void rethrowDeferred();
+
+private:
+    /// The procedure of the listener and the taskbar owner.
+    static LRESULT CALLBACK helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    backend::PlatformEvents &events_;
+    HINSTANCE instance_;
+    ATOM formClass_ = 0;
+    ATOM listenerClass_ = 0;
+    ATOM ownerClass_ = 0;
+    HWND listener_ = nullptr;
+    HWND owner_ = nullptr;
+    HWND mainWindow_ = nullptr;
+    std::exception_ptr deferred_;
+};
+
+} // namespace widgets::win32
+
+#endif
