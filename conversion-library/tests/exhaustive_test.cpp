@@ -1,7 +1,9 @@
 // Every one of the 2^32 inputs, both outputs, against the integer-only
-// reference, in chunks spread over every core. Each chunk is converted twice:
-// in one call, which takes the vector kernels, and in calls too short for a
-// vector, which take the element-by-element path.
+// reference, in chunks spread over every core. Each chunk goes through the
+// vector kernels, with disjoint outputs, and through the element-by-element
+// path, with outputs that overlap each other, which no other order can serve:
+// the second output one element above the first leaves every value in view,
+// and both outputs on the same storage leave every double.
 #include "reference.h"
 #include "trelix.h"
 
@@ -70,7 +72,6 @@ private:
 };
 
 constexpr std::uint32_t chunk = 1U << 16; // elements per call: the arrays stay in the cache
-constexpr std::uint32_t piece = 7;        // shorter than any vector
 constexpr std::uint32_t block = 64;       // inputs checked as one run where they form one
 constexpr std::uint64_t chunk_count = (std::uint64_t{1} << 32) / chunk;
 
@@ -88,12 +89,11 @@ public:
         for (std::uint32_t i = 0; i < chunk; ++i) {
             input_[i] = static_cast<std::int32_t>(start + i);
         }
-        bool ok = test_conv(input_.data(), high, values_.data(), high, doubles_.data(), high) == 1;
-        for (std::uint32_t i = 0; i < chunk; i += piece) {
-            const auto piece_high = static_cast<std::int32_t>(std::min(piece, chunk - i) - 1);
-            ok = ok && test_conv(input_.data() + i, piece_high, piece_values_.data() + i, piece_high,
-                                 piece_doubles_.data() + i, piece_high) == 1;
-        }
+        const bool ok = test_conv(input_.data(), high, values_.data(), high, doubles_.data(), high) == 1 &&
+                        test_conv(input_.data(), high, in_order_values_.data(), high,
+                                  in_order_values_.data() + 1, high) == 1 &&
+                        test_conv(input_.data(), high, in_order_doubles_.data(), high,
+                                  in_order_doubles_.data(), high) == 1;
         std::uint64_t wrong = 0;
         std::int32_t first = INT32_MAX;
         for (std::uint32_t b = 0; b < chunk; b += block) {
@@ -116,8 +116,8 @@ private:
     {
         return (std::bit_cast<std::uint32_t>(values_[i]) ^ value) |
                (std::bit_cast<std::uint32_t>(doubles_[i]) ^ twice) |
-               (std::bit_cast<std::uint32_t>(piece_values_[i]) ^ value) |
-               (std::bit_cast<std::uint32_t>(piece_doubles_[i]) ^ twice);
+               (std::bit_cast<std::uint32_t>(in_order_values_[i]) ^ value) |
+               (std::bit_cast<std::uint32_t>(in_order_doubles_[i]) ^ twice);
     }
 
     // True when the block's inputs and their doubles each form one run, and
@@ -154,8 +154,8 @@ private:
     std::vector<std::int32_t> input_ = std::vector<std::int32_t>(chunk);
     std::vector<float> values_ = std::vector<float>(chunk);
     std::vector<float> doubles_ = std::vector<float>(chunk);
-    std::vector<float> piece_values_ = std::vector<float>(chunk);
-    std::vector<float> piece_doubles_ = std::vector<float>(chunk);
+    std::vector<float> in_order_values_ = std::vector<float>(chunk + 1);
+    std::vector<float> in_order_doubles_ = std::vector<float>(chunk);
 };
 
 void check_chunks(std::atomic<std::uint64_t> &next, Mismatches &found)
