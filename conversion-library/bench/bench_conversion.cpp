@@ -25,8 +25,8 @@
 namespace {
 
 constexpr std::array<std::int32_t, 4> sizes = {501, 10'000, 1'000'000, 100'000'000};
-constexpr int rounds = 10;
-constexpr double seconds_a_round = 0.05;
+constexpr int rounds = 20;
+constexpr double seconds_a_round = 0.02;
 
 struct FreeDeleter {
     void operator()(void *p) const noexcept { std::free(p); }
