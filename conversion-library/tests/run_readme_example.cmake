@@ -1,5 +1,7 @@
 # Runs the Python block of README's "Using Trelix" section against LIBRARY, as
-# a reader would paste it. WORK_DIR receives the extracted script.
+# a reader would paste it. WORK_DIR receives the extracted script. PRELOAD, if
+# set, is the sanitizer run time that a sanitized LIBRARY needs in an
+# uninstrumented interpreter.
 foreach(var README LIBRARY PYTHON WORK_DIR)
     if(NOT ${var})
         message(FATAL_ERROR "run_readme_example: ${var} is not set")
@@ -37,4 +39,13 @@ string(SUBSTRING "${example}" 0 ${close} example)
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/readme_example.py" "${example}")
-execute_process(COMMAND "${PYTHON}" "${WORK_DIR}/readme_example.py" "${LIBRARY}" COMMAND_ERROR_IS_FATAL ANY)
+# The preload goes to the interpreter alone, not to any wrapper script that
+# starts it: a shell under ThreadSanitizer's run time crashes.
+execute_process(COMMAND "${PYTHON}" -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE interpreter OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(run "${interpreter}")
+if(PRELOAD)
+    # The interpreter's own allocations live until exit by design.
+    set(run "${CMAKE_COMMAND}" -E env "LD_PRELOAD=${PRELOAD}" ASAN_OPTIONS=detect_leaks=0 "${interpreter}")
+endif()
+execute_process(COMMAND ${run} "${WORK_DIR}/readme_example.py" "${LIBRARY}" COMMAND_ERROR_IS_FATAL ANY)
