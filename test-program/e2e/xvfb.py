@@ -91,23 +91,36 @@ def read_state(state_file):
         return json.load(f)["display"]
 
 
+def _recorded_server(state_file):
+    """The process id in the state file, if that process is still an Xvfb: a stale file's id may have
+    been reused by another process, which must be left alone."""
+    if not os.path.exists(state_file):
+        return None
+    with open(state_file, encoding="utf-8") as f:
+        pid = json.load(f)["pid"]
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            program = f.read().split(b"\0")[0]
+    except FileNotFoundError:
+        return None
+    return pid if os.path.basename(program) == b"Xvfb" else None
+
+
 def main(argv):
     if len(argv) != 3 or argv[1] not in ("start", "stop"):
         sys.exit("usage: xvfb.py start|stop STATE_FILE")
     state_file = argv[2]
+    # Also on start: a server left over by a run that never got to stop it goes first.
+    pid = _recorded_server(state_file)
+    if pid is not None:
+        stop(pid)
     if argv[1] == "start":
         display, pid = start(state_file + ".log")
         with open(state_file, "w", encoding="utf-8") as f:
             json.dump({"display": display, "pid": pid}, f)
         print(f"Xvfb {display} (pid {pid})")
-    else:
-        if not os.path.exists(state_file):
-            return
-        with open(state_file, encoding="utf-8") as f:
-            pid = json.load(f)["pid"]
-        stop(pid)
+    elif os.path.exists(state_file):
         os.remove(state_file)
-
 
 if __name__ == "__main__":
     main(sys.argv)
