@@ -23,9 +23,17 @@ struct Decimal {
 Decimal toDecimal(long double value)
 {
     // "-d.dddddddddddddde+dddd" at most; the rounding is to_chars' own.
+    // The digits depend only on the value, and to_chars is several times
+    // faster on a double than on a long double; every widened float is
+    // exactly a double.
     char text[64];
-    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value,
-                                                       std::chars_format::scientific, significantDigits - 1);
+    const auto narrow = static_cast<double>(value);
+    const std::to_chars_result written =
+        static_cast<long double>(narrow) == value
+            ? std::to_chars(std::begin(text), std::end(text), narrow, std::chars_format::scientific,
+                            significantDigits - 1)
+            : std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific,
+                            significantDigits - 1);
     const std::string_view scientific(text, static_cast<std::size_t>(written.ptr - text));
 
     Decimal d;
@@ -84,6 +92,14 @@ std::string FloatToStr(long double Value, const TFormatSettings &Settings)
         return Value < 0 ? "-INF" : "INF";
     if (Value == 0)
         return "0";
+    // Whole numbers of up to 15 digits, all that a converted int32 gives,
+    // print as they are.
+    if (std::fabs(Value) < 1e15L && std::truncl(Value) == Value) {
+        char text[24];
+        const std::to_chars_result written =
+            std::to_chars(std::begin(text), std::end(text), static_cast<long long>(Value));
+        return std::string(text, written.ptr);
+    }
     const Decimal d = toDecimal(Value);
     // Fixed notation from 1E-4 up to 15 whole digits, as the run time this
     // format comes from does.
