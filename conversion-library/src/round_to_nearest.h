@@ -17,10 +17,12 @@ public:
             _mm_setcsr(saved_ & ~rounding_bits);
         }
     }
+    // The flags raised meanwhile stay raised, as after any other arithmetic
+    // the caller might have done in round-to-nearest.
     ~RoundToNearest()
     {
         if ((saved_ & rounding_bits) != 0) {
-            _mm_setcsr(saved_);
+            _mm_setcsr(saved_ | (_mm_getcsr() & exception_flags));
         }
     }
     RoundToNearest(const RoundToNearest &) = delete;
@@ -28,6 +30,7 @@ public:
 
 private:
     static constexpr unsigned rounding_bits = 0x6000U;
+    static constexpr unsigned exception_flags = 0x3FU;
     unsigned saved_;
 };
 

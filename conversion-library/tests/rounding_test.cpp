@@ -43,6 +43,7 @@ const std::vector<Mode> modes = {{"to nearest", FE_TONEAREST, 0x0000U},
 
 constexpr unsigned mxcsr_rounding = 0x6000U;
 constexpr unsigned mxcsr_flags = 0x003FU; // sticky exception flags, which conversions may raise
+constexpr unsigned mxcsr_inexact = 0x0020U;
 
 // The mode really is in force: the processor's own conversion here rounds as it says.
 std::uint32_t converted_here(std::int32_t x)
@@ -75,10 +76,12 @@ TEST(Rounding, EveryModeGivesRoundToNearestAndIsRestored)
 
             std::vector<float> values(input.size());
             std::vector<float> doubles(input.size());
+            _mm_setcsr(_mm_getcsr() & ~mxcsr_flags);
             const trelix_bool result =
                 test_conv(input.data(), high, values.data(), high, doubles.data(), high);
             const int fe_after = std::fegetround();
             const unsigned mxcsr_after = _mm_getcsr() & ~mxcsr_flags;
+            const bool inexact_raised = (_mm_getcsr() & mxcsr_inexact) != 0;
             std::fesetround(FE_TONEAREST);
             _mm_setcsr(entry_mxcsr);
 
@@ -86,6 +89,7 @@ TEST(Rounding, EveryModeGivesRoundToNearestAndIsRestored)
             EXPECT_EQ(result, 1);
             EXPECT_EQ(fe_after, fe_before);
             EXPECT_EQ(mxcsr_after, mxcsr_before);
+            EXPECT_TRUE(inexact_raised) << "the rounded conversions leave their flag, in every mode";
             for (std::size_t i = 0; i < input.size(); ++i) {
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i]), reference::float_bits(input[i]))
                     << "value of " << input[i];
