@@ -75,7 +75,8 @@ Arrays &arrays_of_size(std::int32_t n)
 }
 
 [[gnu::noinline]] trelix_bool literal_conv(const std::int32_t *input, std::int32_t input_high, float *values,
-                                           std::int32_t values_high, float *doubles, std::int32_t /*unused*/)
+                                           std::int32_t values_high, float *doubles,
+                                           std::int32_t /*doubles_high*/)
 {
     const std::vector<std::int32_t> copy(input, input + input_high + 1);
     for (std::int32_t i = 0; i <= values_high; ++i) {
