@@ -179,7 +179,7 @@ void NativeMemo::recreate()
     // The default limit, 30000 characters, is less than a long list needs.
     SendMessageW(handle(), EM_SETLIMITTEXT, 0, 0);
     if (!redraw_)
-        SendMessageW(handle(), WM_SETREDRAW, FALSE, 0);
+        sendRedraw();
 }
 
 void NativeMemo::setText(const std::string &text)
@@ -195,11 +195,22 @@ std::string NativeMemo::text() const
 void NativeMemo::setRedraw(bool redraw)
 {
     redraw_ = redraw;
-    SendMessageW(handle(), WM_SETREDRAW, redraw, 0);
+    sendRedraw();
     // The scroll bar lies in the frame, which invalidating the client area
     // alone would leave as it was.
     if (redraw)
         RedrawWindow(handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void NativeMemo::sendRedraw() const
+{
+    HWND window = handle();
+    SendMessageW(window, WM_SETREDRAW, redraw_, 0);
+    // The default handling marks the window as not to be drawn. An edit
+    // control that keeps the message to itself (Wine's does, and paints on)
+    // gets that handling besides.
+    if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != (redraw_ ? WS_VISIBLE : 0))
+        DefWindowProcW(window, WM_SETREDRAW, redraw_, 0);
 }
 
 void NativeMemo::setScrollBars(TScrollStyle scrollBars)

@@ -99,6 +99,8 @@ protected:
 private:
     DWORD style() const;
     void recreate();
+    /// Tells the window whether to redraw, as redraw_ says.
+    void sendRedraw() const;
 
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;

@@ -37,12 +37,7 @@ NativeForm::~NativeForm()
 
 void NativeForm::setCaption(const std::string &caption)
 {
-    std::wstring text = widen(caption);
-    SetWindowTextW(window_, text.c_str());
-    // A main form without a taskbar button of its own lends its caption to
-    // the window that has one.
-    if (taskbarOwner_)
-        SetWindowTextW(taskbarOwner_, text.c_str());
+    SetWindowTextW(window_, widen(caption).c_str());
 }
 
 void NativeForm::setClientSize(int width, int height)
@@ -102,7 +97,6 @@ void NativeForm::setMainWindow(bool ownsTaskbarButton)
     // An owned window has no taskbar button; its owner carries it.
     taskbarOwner_ = platform_.ownerWindow();
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbarOwner_));
-    SetWindowTextW(taskbarOwner_, windowText(window_).c_str());
 }
 
 Size NativeForm::outerSize() const

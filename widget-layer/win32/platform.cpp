@@ -1,5 +1,6 @@
 #include "win32/platform.h"
 
+#include "common/program_title.h"
 #include "win32/native_controls.h"
 #include "win32/native_form.h"
 #include "win32/text.h"
@@ -100,6 +101,7 @@ std::unique_ptr<backend::MemoPeer> Win32Platform::createMemo(backend::FormPeer &
 
 void Win32Platform::runEventLoop()
 {
+    rethrowDeferred();
     MSG message;
     for (;;) {
         BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -175,8 +177,10 @@ HWND Win32Platform::ownerWindow()
 {
     if (owner_)
         return owner_;
-    // Without size, it is seen only as its taskbar button.
-    owner_ = CreateWindowExW(0, ownerClassName, L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+    // Without size, it is seen only as its taskbar button, which bears the
+    // program's title.
+    owner_ = CreateWindowExW(0, ownerClassName, widen(programTitle(programPath())).c_str(),
+                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                              nullptr, nullptr, instance_, nullptr);
     if (!owner_)

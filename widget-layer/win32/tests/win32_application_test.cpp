@@ -1,0 +1,110 @@
+// The widget layer on the Win32 backend as a program meets it: an exception
+// that escapes a click handler is shown in an error box titled with the
+// program's file name, and the program runs on.
+#include "widgets/application.h"
+#include "widgets/button.h"
+#include "widgets/form.h"
+#include "win32/text.h"
+#include "win32/win32api.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using widgets::win32::windowText;
+
+struct Search {
+    std::wstring className;
+    std::wstring title;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM data)
+{
+    auto *search = reinterpret_cast<Search *>(data);
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    if (IsWindowVisible(window) && (search->className.empty() || search->className == name) &&
+        (search->title.empty() || search->title == windowText(window))) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits for a visible top-level window of thread.
+HWND waitForWindow(DWORD thread, const std::wstring &className, const std::wstring &title)
+{
+    for (int i = 0; i < 2000; ++i) {
+        Search search{className, title};
+        EnumThreadWindows(thread, matchWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+struct ErrorBox {
+    std::wstring title;
+    std::wstring text;
+};
+
+TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRunsOn)
+{
+    Application->Initialize();
+    Application->MainFormOnTaskBar = true;
+    TForm *form = nullptr;
+    Application->CreateForm(form);
+    form->SetCaption("Main");
+    form->SetClientSize(200, 100);
+    auto *button = new TButton(form);
+    button->SetParent(form);
+    int presses = 0;
+    button->OnClick = [&](TObject *) {
+        ++presses;
+        throw std::runtime_error("Überlauf Nummer " + std::to_string(presses));
+    };
+
+    std::vector<ErrorBox> boxes;
+    bool closedByHelper = false;
+    DWORD gui = GetCurrentThreadId();
+    std::thread user([&] {
+        HWND window = waitForWindow(gui, L"", L"Main");
+        if (!window)
+            return;
+        HWND pushButton = GetWindow(window, GW_CHILD);
+        for (int round = 0; round < 2; ++round) {
+            PostMessageW(pushButton, BM_CLICK, 0, 0);
+            HWND box = waitForWindow(gui, L"#32770", L"");
+            if (!box)
+                break;
+            // The message box's text is its static control 0xFFFF.
+            boxes.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF))});
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            for (int i = 0; i < 2000 && IsWindow(box); ++i)
+                Sleep(10);
+        }
+        closedByHelper = true;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    Application->Run();
+    user.join();
+
+    EXPECT_TRUE(closedByHelper);
+    EXPECT_EQ(presses, 2) << "the second press reached the handler after the first error";
+    ASSERT_EQ(boxes.size(), 2u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].title, L"win32_application_test")
+            << "the program's file name without folder or extension";
+        EXPECT_EQ(boxes[i].text, L"\u00DCberlauf Nummer " + std::to_wstring(i + 1));
+    }
+    EXPECT_EQ(Application->MainForm(), nullptr) << "Run freed the forms";
+}
+
+} // namespace
