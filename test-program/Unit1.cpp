@@ -54,11 +54,13 @@ void TForm1::Button1Click([[maybe_unused]] TObject *Sender)
 
     Memo1->Lines->Clear();
     Memo1->Lines->BeginUpdate();
-    for (int32_t i = 0; i <= 1000; ++i)
+    for (int32_t i = 0; i <= 1000; ++i) {
         input[i] = 1000 + i;
+    }
     const trelix_bool result = test_conv(input, 1000, values, 500, doubles, 500);
-    Memo1->Lines->Add(BoolToStr(result));
-    for (int i = 0; i <= 500; ++i)
+    Memo1->Lines->Add(BoolToStr(result != 0));
+    for (int i = 0; i <= 500; ++i) {
         Memo1->Lines->Add(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i]));
+    }
     Memo1->Lines->EndUpdate();
 }

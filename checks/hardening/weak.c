@@ -5,7 +5,7 @@
 int main(int argc, char **argv)
 {
     char name[64];
-    strcpy(name, argc > 1 ? argv[1] : "weak");
+    strcpy(name, argc > 1 ? argv[1] : "weak"); /* NOLINT: unbounded on purpose, for fortification to catch */
     puts(name);
     return 0;
 }

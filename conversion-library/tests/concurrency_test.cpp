@@ -36,7 +36,7 @@ const Overlap overlaps[] = {
 void run_thread(int index, std::latch &start, std::atomic<int> &wrong)
 {
     const Overlap overlap = overlaps[index % 4];
-    const auto n = static_cast<std::size_t>(997 + 61 * index);
+    const auto n = 997 + 61 * static_cast<std::size_t>(index);
     const std::ptrdiff_t origin = 8;
     std::vector<std::uint32_t> entry(5000);
     for (std::size_t i = 0; i < entry.size(); ++i) {
@@ -74,6 +74,7 @@ TEST(Concurrency, ThreadsConvertTheirOwnArraysAtOnce)
     std::latch start(thread_count);
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
+    threads.reserve(thread_count);
     for (int i = 0; i < thread_count; ++i) {
         threads.emplace_back(run_thread, i, std::ref(start), std::ref(wrong));
     }

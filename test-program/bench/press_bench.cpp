@@ -79,10 +79,13 @@ private:
 
 QPlainTextEdit &programMemo()
 {
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->windowTitle() == "Form1")
-            if (auto *memo = window->findChild<QPlainTextEdit *>())
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == "Form1") {
+            if (auto *memo = window->findChild<QPlainTextEdit *>()) {
                 return *memo;
+            }
+        }
+    }
     throw std::runtime_error("the program's window holds no QPlainTextEdit");
 }
 
@@ -90,12 +93,14 @@ void waitUntilExposed(const std::vector<QWidget *> &windows)
 {
     QElapsedTimer clock;
     clock.start();
-    for (QWidget *window : windows)
-        while (!window->windowHandle() || !window->windowHandle()->isExposed()) {
-            if (clock.elapsed() > 30000)
+    for (QWidget *window : windows) {
+        while ((window->windowHandle() == nullptr) || !window->windowHandle()->isExposed()) {
+            if (clock.elapsed() > 30000) {
                 throw std::runtime_error("a window was not shown within 30 s");
+            }
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
+    }
     settle();
 }
 
@@ -105,12 +110,14 @@ void makeLines(const std::function<void(const std::string &)> &addLine)
     int32_t input[1001];
     float values[501];
     float doubles[501];
-    for (int32_t i = 0; i <= 1000; ++i)
+    for (int32_t i = 0; i <= 1000; ++i) {
         input[i] = 1000 + i;
+    }
     const trelix_bool result = test_conv(input, 1000, values, 500, doubles, 500);
-    addLine(BoolToStr(result));
-    for (int i = 0; i <= 500; ++i)
+    addLine(BoolToStr(result != 0));
+    for (int i = 0; i <= 500; ++i) {
         addLine(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i]));
+    }
 }
 
 // The press without the layer's batching: each line goes to the widget as soon as it is made.
@@ -127,8 +134,9 @@ struct Samples {
 void printSamples(const char *name, const std::vector<double> &samples, bool last)
 {
     std::printf("  \"%s\": [", name);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        std::printf("%s%.3f", i ? ", " : "", samples[i]);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        std::printf("%s%.3f", i != 0 ? ", " : "", samples[i]);
+    }
     std::printf("]%s\n", last ? "" : ",");
 }
 
@@ -145,8 +153,9 @@ Samples measure(int rounds)
     floorWindow.edit().setPlainText(text);
     appendLineByLine(naiveWindow.edit());
     settle();
-    if (text.count('\n') != 501 || naiveWindow.edit().toPlainText() != text)
+    if (text.count('\n') != 501 || naiveWindow.edit().toPlainText() != text) {
         throw std::runtime_error("the variants do not show the same 502 lines");
+    }
 
     std::vector<std::string> lines;
     const std::vector<std::function<void()>> variants = {
@@ -160,13 +169,15 @@ Samples measure(int rounds)
     };
     Samples samples;
     std::vector<double> *const into[] = {&samples.press, &samples.floor, &samples.naive, &samples.lines};
-    for (int round = 0; round < warmUpRounds + rounds; ++round)
+    for (int round = 0; round < warmUpRounds + rounds; ++round) {
         for (std::size_t turn = 0; turn < variants.size(); ++turn) {
             const std::size_t variant = (round + turn) % variants.size();
             const double sample = microseconds(variants[variant]);
-            if (round >= warmUpRounds)
+            if (round >= warmUpRounds) {
                 into[variant]->push_back(sample);
+            }
         }
+    }
     return samples;
 }
 

@@ -71,9 +71,9 @@ class Display:
             raise RuntimeError(f"{' '.join(args)} failed ({done.returncode}): {errors}")
         return done.stdout
 
-    def find_window(self, title, process):
-        """Waits for the window of the process with exactly this title and returns it; fails as soon as
-        the process ends without one."""
+    def find_window(self, title, process, timeout=TIMEOUT):
+        """Waits for the window of the process with exactly this title to be shown and returns it; fails
+        as soon as the process ends without one."""
         pattern = "^" + re.escape(title) + "$"
         search = subprocess.Popen(
             ["xdotool", "search", "--sync", "--all", "--pid", str(process.pid), "--name", pattern],
@@ -85,13 +85,20 @@ class Display:
             wait_until(
                 lambda: search.poll() is not None or process.poll() is not None,
                 f"a window titled {title!r}",
+                timeout,
             )
             if search.poll() is None:
                 raise RuntimeError(f"the program ended ({process.returncode}) without a window {title!r}")
             out = search.stdout.read()
             if search.returncode != 0 or not out.split():
                 raise RuntimeError(f"xdotool search failed ({search.returncode})")
-            return Window(self, int(out.split()[0]))
+            window = Window(self, int(out.split()[0]))
+            # The search also finds a window that has its title but is not mapped yet; a click sent to it
+            # then would land on the root window and be lost.
+            wait_until(lambda: process.poll() is not None or window.viewable(), f"{title!r} to be shown", timeout)
+            if process.poll() is not None:
+                raise RuntimeError(f"the program ended ({process.returncode}) before its window was shown")
+            return window
         finally:
             if search.poll() is None:
                 search.kill()
@@ -129,12 +136,21 @@ class Window:
         info = self.display.run("xwininfo", "-id", str(self.id)).decode()
         return tuple(int(re.search(rf"^\s*{field}:\s+(-?\d+)$", info, re.M).group(1)) for field in fields)
 
+    def viewable(self):
+        info = self.display.run("xwininfo", "-id", str(self.id)).decode()
+        return re.search(r"^\s*Map State:\s+IsViewable$", info, re.M) is not None
+
     def client_size(self):
         return self._info("Width", "Height")
 
     def position(self):
         """The top-left corner of the window on the screen."""
         return self._info("Absolute upper-left X", "Absolute upper-left Y")
+
+    def resize(self, width, height):
+        """Sets the window's size, as dragging its border would, and waits until the server has it."""
+        self.display.run("xdotool", "windowsize", str(self.id), str(width), str(height))
+        wait_until(lambda: self.client_size() == (width, height), f"the window to be {width} x {height}")
 
     def click(self, x, y, times=1, delay_ms=5):
         self.display.run(
@@ -214,9 +230,9 @@ class Program:
         self._stderr.close()
         self._dir.cleanup()
 
-    def window(self, title):
+    def window(self, title, timeout=TIMEOUT):
         try:
-            return self.display.find_window(title, self.process)
+            return self.display.find_window(title, self.process, timeout)
         except RuntimeError as error:
             raise RuntimeError(f"{error}; its error output:\n{self.stderr()}") from None
 

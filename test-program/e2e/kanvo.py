@@ -30,13 +30,15 @@ def difference(lines, expected):
 class Kanvo:
     """The running program and its main window."""
 
-    def __init__(self, display, executable):
-        self.program = desktop.Program(display, [executable])
+    def __init__(self, display, executable, wrapper=(), start_timeout=desktop.TIMEOUT):
+        """wrapper is a command that runs the program, such as a checker, followed by its options."""
+        self.program = desktop.Program(display, [*wrapper, executable])
         self.window = None
+        self._start_timeout = start_timeout
 
     def __enter__(self):
         try:
-            self.window = self.program.window(TITLE)
+            self.window = self.program.window(TITLE, self._start_timeout)
         except BaseException:
             self.program.__exit__(None, None, None)
             raise
@@ -54,7 +56,7 @@ class Kanvo:
     def type_into_memo(self, text):
         self.window.type_text(*MEMO1, text)
 
-    def close(self):
+    def close(self, timeout=desktop.TIMEOUT):
         """Closes the window as a person would and returns the exit status."""
         self.window.close()
-        return self.program.wait()
+        return self.program.wait(timeout)

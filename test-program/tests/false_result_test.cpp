@@ -58,8 +58,9 @@ TEST(KanvoRunWithAFailingLibrary, TheCallHandsOverTheWholeInputAndTheHighestIndi
     EXPECT_EQ(call.inputHigh, 1000);
     EXPECT_EQ(call.valuesHigh, 500);
     EXPECT_EQ(call.doublesHigh, 500);
-    for (int32_t i = 0; i <= 1000; ++i)
+    for (int32_t i = 0; i <= 1000; ++i) {
         ASSERT_EQ(call.input[static_cast<std::size_t>(i)], 1000 + i) << "element " << i;
+    }
 }
 
 } // namespace

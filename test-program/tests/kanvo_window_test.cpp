@@ -27,8 +27,9 @@ QRect rectOf(int left, int top, int width, int height)
 std::vector<std::string> expectedLines()
 {
     std::vector<std::string> lines{"-1"};
-    for (int i = 0; i <= 500; ++i)
+    for (int i = 0; i <= 500; ++i) {
         lines.push_back(std::to_string(1000 + i) + "    " + std::to_string(2 * (1000 + i)));
+    }
     return lines;
 }
 
@@ -79,9 +80,10 @@ TEST(KanvoWindow, TheMemosFontIsFixedPitchAt15Pixels)
         const QFont font = memo()->font();
         const QFontMetrics metrics(font);
         EXPECT_EQ(QFontInfo(font).pixelSize(), 15);
-        for (QLatin1Char c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char('1'), QLatin1Char(' ')})
+        for (QLatin1Char c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char('1'), QLatin1Char(' ')}) {
             EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('m')))
                 << char(c.unicode());
+        }
         // fonts-ipafont-gothic is installed by the bootstrap.
         EXPECT_EQ(QFontInfo(font).family(), "IPAGothic") << "a fixed-pitch Japanese gothic face";
     });

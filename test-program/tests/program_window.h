@@ -48,8 +48,9 @@ inline void press()
 inline std::vector<std::string> shownLines()
 {
     std::vector<std::string> lines;
-    for (const QString &line : memo()->toPlainText().split(QLatin1Char('\n')))
+    for (const QString &line : memo()->toPlainText().split(QLatin1Char('\n'))) {
         lines.push_back(line.toStdString());
+    }
     return lines;
 }
 

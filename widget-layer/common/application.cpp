@@ -23,31 +23,35 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (!toolkit_)
+    if (!toolkit_) {
         toolkit_ = std::make_unique<widgets::Toolkit>();
+    }
 }
 
 void TApplication::formCreated(TForm *form)
 {
-    if (mainForm_)
+    if (mainForm_ != nullptr) {
         return;
+    }
     mainForm_ = form;
     form->window_->peer().setMainWindow(MainFormOnTaskBar);
 }
 
 void TApplication::ComponentRemoved(TComponent *Component)
 {
-    if (Component == mainForm_)
+    if (Component == mainForm_) {
         mainForm_ = nullptr;
+    }
 }
 
 void TApplication::Run()
 {
-    if (mainForm_) {
+    if (mainForm_ != nullptr) {
         widgets::backend::Platform &platform = widgets::Toolkit::of(*this);
         mainForm_->Show();
-        if (!terminated_)
+        if (!terminated_) {
             platform.runEventLoop();
+        }
     }
     // Qt and its kind must outlive every window and be gone before main
     // returns, so the program's end is brought forward to here.
@@ -60,8 +64,9 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    if (toolkit_)
+    if (toolkit_) {
         toolkit_->platform().quitEventLoop();
+    }
 }
 
 std::string TApplication::Title()

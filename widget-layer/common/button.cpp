@@ -37,14 +37,16 @@ TButton::~TButton()
 void TButton::SetCaption(const std::string &Value)
 {
     caption_ = Value;
-    if (Peer())
+    if (Peer() != nullptr) {
         static_cast<widgets::backend::ButtonPeer *>(Peer())->setCaption(caption_);
+    }
 }
 
 void TButton::Click()
 {
-    if (OnClick)
+    if (OnClick) {
         OnClick(this);
+    }
 }
 
 std::unique_ptr<widgets::backend::ControlPeer> TButton::CreatePeer(widgets::backend::Platform &platform,

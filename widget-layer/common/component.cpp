@@ -4,14 +4,15 @@
 
 TComponent::TComponent(TComponent *AOwner) : owner_(AOwner)
 {
-    if (owner_)
+    if (owner_ != nullptr) {
         owner_->components_.push_back(this);
+    }
 }
 
 TComponent::~TComponent()
 {
     DestroyComponents();
-    if (owner_) {
+    if (owner_ != nullptr) {
         std::erase(owner_->components_, this);
         owner_->ComponentRemoved(this);
     }
@@ -20,6 +21,7 @@ TComponent::~TComponent()
 void TComponent::DestroyComponents()
 {
     // Each component takes itself off the list as it goes.
-    while (!components_.empty())
+    while (!components_.empty()) {
         delete components_.back();
+    }
 }

@@ -17,20 +17,23 @@ TControl::~TControl()
 
 void TControl::SetParent(TForm *AParent)
 {
-    if (AParent == parent_)
+    if (AParent == parent_) {
         return;
-    if (parent_) {
+    }
+    if (parent_ != nullptr) {
         parent_->removeControl(this);
         peer_.reset();
     }
     parent_ = AParent;
-    if (!parent_)
+    if (parent_ == nullptr) {
         return;
+    }
     peer_ = CreatePeer(widgets::platform(), parent_->window_->peer());
-    if (parentFont_)
+    if (parentFont_) {
         parentFontChanged();
-    else
+    } else {
         peer_->setFont(font_);
+    }
     parent_->addControl(this);
 }
 
@@ -40,31 +43,35 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     designedTop_ = ATop;
     designedWidth_ = AWidth;
     designedHeight_ = AHeight;
-    if (parent_)
+    if (parent_ != nullptr) {
         parent_->layOut();
-    else
+    } else {
         placeAt(ALeft, ATop, AWidth, AHeight);
+    }
 }
 
 void TControl::SetAlign(TAlign Value)
 {
     align_ = Value;
-    if (parent_)
+    if (parent_ != nullptr) {
         parent_->layOut();
+    }
 }
 
 void TControl::SetAnchors(TAnchors Value)
 {
     anchors_ = Value;
-    if (parent_)
+    if (parent_ != nullptr) {
         parent_->layOut();
+    }
 }
 
 void TControl::SetTabOrder(int Value)
 {
     tabOrder_ = Value;
-    if (parent_)
+    if (parent_ != nullptr) {
         parent_->updateTabOrder();
+    }
 }
 
 void TControl::SetParentFont(bool Value)
@@ -79,22 +86,26 @@ void TControl::placeAt(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
-    if (peer_)
+    if (peer_) {
         peer_->setBounds({left, top, width, height});
+    }
 }
 
 void TControl::fontChanged()
 {
-    if (!copyingParentFont_)
+    if (!copyingParentFont_) {
         parentFont_ = false;
-    if (peer_)
+    }
+    if (peer_) {
         peer_->setFont(font_);
+    }
 }
 
 void TControl::parentFontChanged()
 {
-    if (!parentFont_ || !parent_)
+    if (!parentFont_ || (parent_ == nullptr)) {
         return;
+    }
     copyingParentFont_ = true;
     font_.Assign(*parent_->Font);
     copyingParentFont_ = false;

@@ -49,6 +49,7 @@ void TFont::Assign(const TFont &Source)
 
 void TFont::changed()
 {
-    if (OnChange)
+    if (OnChange) {
         OnChange(this);
+    }
 }

@@ -33,8 +33,9 @@ TForm::TForm(TComponent *AOwner)
 {
     font_.OnChange = [this](TObject *) {
         window_->peer().setFont(font_);
-        for (TControl *control : controls_)
+        for (TControl *control : controls_) {
             control->parentFontChanged();
+        }
     };
     window_->peer().setColor(color_);
     window_->peer().setFont(font_);
@@ -69,15 +70,17 @@ void TForm::SetClientSize(int AWidth, int AHeight)
 void TForm::SetLeft(int Value)
 {
     left_ = Value;
-    if (!placed_)
+    if (!placed_) {
         window_->peer().moveTo({left_, top_});
+    }
 }
 
 void TForm::SetTop(int Value)
 {
     top_ = Value;
-    if (!placed_)
+    if (!placed_) {
         window_->peer().moveTo({left_, top_});
+    }
 }
 
 void TForm::SetColor(TColor Value)
@@ -112,10 +115,11 @@ widgets::Point TForm::placeFor(widgets::Size outer) const
     case poDesigned:
         return {left_, top_};
     case poMainFormCenter:
-        if (main && main != this && main->placed_)
+        if ((main != nullptr) && main != this && main->placed_) {
             return widgets::centredPosition(
                 {main->placedLeft_, main->placedTop_, main->placedWidth_, main->placedHeight_}, outer,
                 platform.desktop());
+        }
         [[fallthrough]];
     case poScreenCenter:
         break;
@@ -127,8 +131,9 @@ void TForm::Close()
 {
     visible_ = false;
     window_->peer().hide();
-    if (Application->MainForm() == this)
+    if (Application->MainForm() == this) {
         Application->Terminate();
+    }
 }
 
 void TForm::closeRequested()
@@ -138,8 +143,9 @@ void TForm::closeRequested()
 
 void TForm::clientResized(int width, int height)
 {
-    if (width == clientWidth_ && height == clientHeight_)
+    if (width == clientWidth_ && height == clientHeight_) {
         return;
+    }
     clientWidth_ = width;
     clientHeight_ = height;
     layOut();
@@ -147,8 +153,9 @@ void TForm::clientResized(int width, int height)
 
 void TForm::addControl(TControl *control)
 {
-    if (control->tabOrder_ < 0)
+    if (control->tabOrder_ < 0) {
         control->tabOrder_ = static_cast<int>(controls_.size());
+    }
     controls_.push_back(control);
     layOut();
     updateTabOrder();
@@ -164,14 +171,16 @@ void TForm::layOut()
 {
     std::vector<widgets::LayoutItem> items;
     items.reserve(controls_.size());
-    for (const TControl *c : controls_)
+    for (const TControl *c : controls_) {
         items.push_back({{c->designedLeft_, c->designedTop_, c->designedWidth_, c->designedHeight_},
                          c->align_,
                          c->anchors_});
+    }
     const std::vector<widgets::Rect> placed = widgets::layOutControls(
         items, {designedClientWidth_, designedClientHeight_}, {clientWidth_, clientHeight_});
-    for (std::size_t i = 0; i < controls_.size(); ++i)
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
         controls_[i]->placeAt(placed[i].left, placed[i].top, placed[i].width, placed[i].height);
+    }
 }
 
 void TForm::updateTabOrder()
@@ -180,8 +189,10 @@ void TForm::updateTabOrder()
     std::stable_sort(order.begin(), order.end(),
                      [](const TControl *a, const TControl *b) { return a->tabOrder_ < b->tabOrder_; });
     std::vector<widgets::backend::ControlPeer *> peers;
-    for (const TControl *control : order)
-        if (control->peer_)
+    for (const TControl *control : order) {
+        if (control->peer_) {
             peers.push_back(control->peer_.get());
+        }
+    }
     window_->peer().setTabOrder(peers);
 }

@@ -42,33 +42,39 @@ Decimal toDecimal(long double value)
         d.negative = true;
         mantissa.remove_prefix(1);
     }
-    for (char c : mantissa)
-        if (c != '.')
+    for (char c : mantissa) {
+        if (c != '.') {
             d.digits += c;
+        }
+    }
     d.digits.erase(d.digits.find_last_not_of('0') + 1);
 
     std::string_view exponent = scientific.substr(scientific.find('e') + 1);
-    if (exponent.front() == '+')
+    if (exponent.front() == '+') {
         exponent.remove_prefix(1);
+    }
     std::from_chars(exponent.data(), exponent.data() + exponent.size(), d.exponent);
     return d;
 }
 
 std::string fixed(const Decimal &d, const std::string &separator)
 {
-    if (d.exponent < 0)
+    if (d.exponent < 0) {
         return "0" + separator + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+    }
     const std::size_t whole = static_cast<std::size_t>(d.exponent) + 1;
-    if (d.digits.size() <= whole)
+    if (d.digits.size() <= whole) {
         return d.digits + std::string(whole - d.digits.size(), '0');
+    }
     return d.digits.substr(0, whole) + separator + d.digits.substr(whole);
 }
 
 std::string scientific(const Decimal &d, const std::string &separator)
 {
     std::string text = d.digits.substr(0, 1);
-    if (d.digits.size() > 1)
+    if (d.digits.size() > 1) {
         text += separator + d.digits.substr(1);
+    }
     return text + "E" + std::to_string(d.exponent);
 }
 
@@ -86,19 +92,22 @@ std::string FloatToStr(long double Value)
 
 std::string FloatToStr(long double Value, const TFormatSettings &Settings)
 {
-    if (std::isnan(Value))
+    if (std::isnan(Value)) {
         return "NAN";
-    if (std::isinf(Value))
+    }
+    if (std::isinf(Value)) {
         return Value < 0 ? "-INF" : "INF";
-    if (Value == 0)
+    }
+    if (Value == 0) {
         return "0";
+    }
     // Whole numbers of up to 15 digits, all that a converted int32 gives,
     // print as they are.
     if (std::fabs(Value) < 1e15L && std::truncl(Value) == Value) {
         char text[24];
         const std::to_chars_result written =
             std::to_chars(std::begin(text), std::end(text), static_cast<long long>(Value));
-        return std::string(text, written.ptr);
+        return {text, written.ptr};
     }
     const Decimal d = toDecimal(Value);
     // Fixed notation from 1E-4 up to 15 whole digits, as the run time this

@@ -11,12 +11,13 @@ namespace {
 // centre.
 void followAxis(int &position, int &extent, int growth, bool nearAnchored, bool farAnchored)
 {
-    if (nearAnchored && farAnchored)
+    if (nearAnchored && farAnchored) {
         extent += growth;
-    else if (farAnchored)
+    } else if (farAnchored) {
         position += growth;
-    else if (!nearAnchored)
+    } else if (!nearAnchored) {
         position += growth / 2;
+    }
     extent = std::max(extent, 0);
 }
 
@@ -71,14 +72,18 @@ std::vector<Rect> layOutControls(const std::vector<LayoutItem> &items, Size desi
 {
     std::vector<Rect> placed;
     placed.reserve(items.size());
-    for (const LayoutItem &item : items)
+    for (const LayoutItem &item : items) {
         placed.push_back(anchored(item, designedClient, client));
+    }
 
     Rect free{0, 0, std::max(client.width, 0), std::max(client.height, 0)};
-    for (TAlign align : std::array{alTop, alBottom, alLeft, alRight, alClient})
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].align == align)
+    for (TAlign align : std::array{alTop, alBottom, alLeft, alRight, alClient}) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].align == align) {
                 placed[i] = takeEdge(align, free, placed[i]);
+            }
+        }
+    }
     return placed;
 }
 

@@ -12,21 +12,23 @@ backend::MemoPeer *MemoLines::peer() const
 
 std::string MemoLines::NativeText() const
 {
-    return peer() ? peer()->text() : memo_.text_;
+    return peer() != nullptr ? peer()->text() : memo_.text_;
 }
 
 void MemoLines::SetNativeText(const std::string &Text)
 {
-    if (peer())
+    if (peer() != nullptr) {
         peer()->setText(Text);
-    else
+    } else {
         memo_.text_ = Text;
+    }
 }
 
 void MemoLines::SetNativeRedraw(bool Redraw)
 {
-    if (peer())
+    if (peer() != nullptr) {
         peer()->setRedraw(Redraw);
+    }
 }
 
 } // namespace widgets
@@ -49,29 +51,33 @@ TMemo::~TMemo() = default;
 void TMemo::SetScrollBars(TScrollStyle Value)
 {
     scrollBars_ = Value;
-    if (Peer())
+    if (Peer() != nullptr) {
         memoPeer(Peer())->setScrollBars(Value);
+    }
 }
 
 void TMemo::SetWordWrap(bool Value)
 {
     wordWrap_ = Value;
-    if (Peer())
+    if (Peer() != nullptr) {
         memoPeer(Peer())->setWordWrap(Value);
+    }
 }
 
 void TMemo::SetWantReturns(bool Value)
 {
     wantReturns_ = Value;
-    if (Peer())
+    if (Peer() != nullptr) {
         memoPeer(Peer())->setWantReturns(Value);
+    }
 }
 
 void TMemo::SetReadOnly(bool Value)
 {
     readOnly_ = Value;
-    if (Peer())
+    if (Peer() != nullptr) {
         memoPeer(Peer())->setReadOnly(Value);
+    }
 }
 
 std::unique_ptr<widgets::backend::ControlPeer> TMemo::CreatePeer(widgets::backend::Platform &platform,

@@ -12,8 +12,9 @@ std::vector<std::string> splitLines(const std::string &text)
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         std::size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
         lines.emplace_back(text, start, stop - start);
         start = end + 1;
@@ -24,13 +25,15 @@ std::vector<std::string> splitLines(const std::string &text)
 std::string joinLines(const std::vector<std::string> &lines)
 {
     std::size_t size = 0;
-    for (const std::string &line : lines)
+    for (const std::string &line : lines) {
         size += line.size() + 1;
+    }
     std::string text;
     text.reserve(size);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             text += '\n';
+        }
         text += lines[i];
     }
     return text;
@@ -40,10 +43,11 @@ std::string joinLines(const std::vector<std::string> &lines)
 
 void TStrings::Clear()
 {
-    if (Updating())
+    if (Updating()) {
         pending_.clear();
-    else
+    } else {
         SetNativeText({});
+    }
 }
 
 int TStrings::Add(const std::string &S)
@@ -69,10 +73,12 @@ void TStrings::BeginUpdate()
 
 void TStrings::EndUpdate()
 {
-    if (updateDepth_ == 0)
+    if (updateDepth_ == 0) {
         return;
-    if (--updateDepth_ > 0)
+    }
+    if (--updateDepth_ > 0) {
         return;
+    }
     std::vector<std::string> done = std::move(pending_);
     pending_.clear();
     SetNativeText(joinLines(done));
@@ -87,19 +93,22 @@ int TStrings::Count() const
 std::string TStrings::operator[](int Index) const
 {
     std::vector<std::string> native;
-    if (!Updating())
+    if (!Updating()) {
         native = splitLines(NativeText());
+    }
     const std::vector<std::string> &all = Updating() ? pending_ : native;
-    if (Index < 0 || static_cast<std::size_t>(Index) >= all.size())
+    if (Index < 0 || static_cast<std::size_t>(Index) >= all.size()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
+    }
     return all[static_cast<std::size_t>(Index)];
 }
 
 std::string TStrings::Text() const
 {
     std::string text;
-    for (const std::string &line : lines())
+    for (const std::string &line : lines()) {
         text += line + '\n';
+    }
     return text;
 }
 

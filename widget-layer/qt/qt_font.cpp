@@ -20,10 +20,10 @@ bool isFixedPitch(const QFont &font)
 {
     const QFontMetrics metrics(font);
     const int advance = metrics.horizontalAdvance(QLatin1Char('m'));
-    for (QLatin1Char c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char('0'), QLatin1Char('.')})
-        if (metrics.horizontalAdvance(c) != advance)
-            return false;
-    return true;
+    const auto sameAdvance = [&](QLatin1Char c) { return metrics.horizontalAdvance(c) == advance; };
+    return std::ranges::all_of(std::initializer_list<QLatin1Char>{QLatin1Char('i'), QLatin1Char('W'),
+                                                                  QLatin1Char('0'), QLatin1Char('.')},
+                               sameAdvance);
 }
 
 bool hasRightPitch(const QFont &font, TFontPitch pitch)
@@ -43,13 +43,11 @@ bool hasRightPitch(const QFont &font, TFontPitch pitch)
 // face, best replaced by another Japanese one.
 bool namesJapaneseFace(const QString &family)
 {
-    for (QChar c : family) {
+    return std::ranges::any_of(family, [](QChar c) {
         const QChar::Script script = c.script();
-        if (script == QChar::Script_Hiragana || script == QChar::Script_Katakana ||
-            script == QChar::Script_Han)
-            return true;
-    }
-    return false;
+        return script == QChar::Script_Hiragana || script == QChar::Script_Katakana ||
+               script == QChar::Script_Han;
+    });
 }
 
 bool coversJapanese(const QString &family)
@@ -70,13 +68,15 @@ QFont fixedPitchFallback(const QFont &request)
     const bool japanese = namesJapaneseFace(request.family());
     // What fontconfig substituted, when it is of the right kind.
     const QFont substitute = withFamily(request, QFontInfo(request).family());
-    if (isFixedPitch(substitute) && (!japanese || coversJapanese(substitute.family())))
+    if (isFixedPitch(substitute) && (!japanese || coversJapanese(substitute.family()))) {
         return substitute;
+    }
     if (japanese) {
         for (const QString &family : QFontDatabase::families(QFontDatabase::Japanese)) {
             const QFont candidate = withFamily(request, family);
-            if (isFixedPitch(candidate))
+            if (isFixedPitch(candidate)) {
                 return candidate;
+            }
         }
     }
     return withFamily(request, QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
@@ -86,8 +86,9 @@ QFont fixedPitchFallback(const QFont &request)
 // the character height, so scale by what the face makes of one.
 int pixelSizeFor(const QFont &font, int height)
 {
-    if (height < 0)
+    if (height < 0) {
         return -height;
+    }
     QFont probe = font;
     probe.setPixelSize(height);
     const int cell = QFontMetrics(probe).height();
@@ -99,28 +100,33 @@ int pixelSizeFor(const QFont &font, int height)
 QFont resolveFont(const TFont &font)
 {
     QFont request(toQString(font.Name()));
-    if (font.Pitch() == fpFixed)
+    if (font.Pitch() == fpFixed) {
         request.setStyleHint(QFont::Monospace);
+    }
     request.setBold(font.Style().Contains(fsBold));
     request.setItalic(font.Style().Contains(fsItalic));
     request.setUnderline(font.Style().Contains(fsUnderline));
     request.setStrikeOut(font.Style().Contains(fsStrikeOut));
-    if (font.Height() != 0)
+    if (font.Height() != 0) {
         request.setPixelSize(pixelSizeFor(request, font.Height()));
+    }
 
     const bool askedFamily = QFontInfo(request).family().compare(request.family(), Qt::CaseInsensitive) == 0;
-    if (askedFamily && hasRightPitch(request, font.Pitch()))
+    if (askedFamily && hasRightPitch(request, font.Pitch())) {
         return request;
-    if (font.Pitch() == fpFixed)
+    }
+    if (font.Pitch() == fpFixed) {
         return fixedPitchFallback(request);
+    }
     return withFamily(request, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 }
 
 QColor toQColor(TColor color)
 {
-    if (!IsSystemColor(color))
-        return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                      static_cast<int>((color >> 16) & 0xFF));
+    if (!IsSystemColor(color)) {
+        return {static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF)};
+    }
     const QPalette palette = QApplication::palette();
     switch (color) {
     case clBtnFace:

@@ -86,20 +86,22 @@ public:
         QWidget *previous = nullptr;
         for (backend::ControlPeer *control : controls) {
             QWidget *next = dynamic_cast<QtChild &>(*control).widget();
-            if (previous)
+            if (previous != nullptr) {
                 QWidget::setTabOrder(previous, next);
+            }
             previous = next;
         }
     }
 
     // Every top-level Qt window has its own taskbar entry; there is no hidden
     // application window to take it from.
-    void setMainWindow(bool) override {}
+    void setMainWindow(bool /*ownsTaskbarButton*/) override {}
 
     void show(const backend::Placement &place) override
     {
-        if (place)
+        if (place) {
             widget_->placeBy(place);
+        }
         widget_->show();
     }
 

@@ -50,8 +50,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LocaleChange)
+        if (event->type() == QEvent::LocaleChange) {
             events_.localeChanged();
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -96,13 +97,13 @@ public:
     Rect primaryScreen() const override
     {
         const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen ? toRect(screen->geometry()) : Rect{};
+        return screen != nullptr ? toRect(screen->geometry()) : Rect{};
     }
 
     Rect desktop() const override
     {
         const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen ? toRect(screen->virtualGeometry()) : Rect{};
+        return screen != nullptr ? toRect(screen->virtualGeometry()) : Rect{};
     }
 
     std::string programPath() const override { return toStdString(QCoreApplication::applicationFilePath()); }

@@ -149,8 +149,10 @@ TEST_F(ApplicationTest, AnExceptionFromAClickIsShownAndTheLoopRunsOn)
 
 TEST_F(ApplicationTest, ResizingLaysTheControlsOutAgain)
 {
-    Rect memoBounds, buttonBounds;
-    int memoTop = 0, memoHeight = 0;
+    Rect memoBounds;
+    Rect buttonBounds;
+    int memoTop = 0;
+    int memoHeight = 0;
     whileRunning([&] {
         window().resizeTo(400, 500);
         memoBounds = memo().bounds;
@@ -168,7 +170,8 @@ TEST_F(ApplicationTest, ResizingLaysTheControlsOutAgain)
 
 TEST_F(ApplicationTest, TabOrderFollowsTheNumbersNotTheOrderOfCreation)
 {
-    std::vector<widgets::backend::ControlPeer *> designed, swapped;
+    std::vector<widgets::backend::ControlPeer *> designed;
+    std::vector<widgets::backend::ControlPeer *> swapped;
     whileRunning([&] {
         designed = window().tabOrder;
         form->Memo->SetTabOrder(0);
@@ -185,8 +188,10 @@ TEST_F(ApplicationTest, TabOrderFollowsTheNumbersNotTheOrderOfCreation)
 
 TEST_F(ApplicationTest, ControlsFollowTheFormsFontUnlessTheyHaveTheirOwn)
 {
-    std::string buttonFont, memoFont;
-    bool buttonFollows = false, memoFollows = true;
+    std::string buttonFont;
+    std::string memoFont;
+    bool buttonFollows = false;
+    bool memoFollows = true;
     whileRunning([&] {
         form->Font->SetName("Arial");
         buttonFont = button().fontName;

@@ -35,14 +35,14 @@ struct FakeMemo final : backend::MemoPeer, FakeControl {
     void setText(const std::string &t) override
     {
         text_ = t;
-        calls.push_back("setText");
+        calls.emplace_back("setText");
     }
     std::string text() const override { return text_; }
-    void setRedraw(bool redraw) override { calls.push_back(redraw ? "redraw on" : "redraw off"); }
-    void setScrollBars(TScrollStyle) override {}
-    void setWordWrap(bool) override {}
-    void setWantReturns(bool) override {}
-    void setReadOnly(bool) override {}
+    void setRedraw(bool redraw) override { calls.emplace_back(redraw ? "redraw on" : "redraw off"); }
+    void setScrollBars(TScrollStyle /*scrollBars*/) override {}
+    void setWordWrap(bool /*wordWrap*/) override {}
+    void setWantReturns(bool /*wantReturns*/) override {}
+    void setReadOnly(bool /*readOnly*/) override {}
 
     /// Stands for the user typing into the box: changes the text unrecorded.
     void type(const std::string &t) { text_ = t; }
@@ -56,14 +56,15 @@ struct FakeForm final : backend::FormPeer {
     void setCaption(const std::string &c) override { caption = c; }
     void setClientSize(int width, int height) override { client = {width, height}; }
     void moveTo(Point p) override { position = p; }
-    void setColor(TColor) override {}
-    void setFont(const TFont &) override {}
+    void setColor(TColor /*color*/) override {}
+    void setFont(const TFont & /*font*/) override {}
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override { tabOrder = controls; }
     void setMainWindow(bool ownsTaskbarButton) override { mainWindow = ownsTaskbarButton ? 1 : 0; }
     void show(const backend::Placement &place) override
     {
-        if (place)
+        if (place) {
             position = place({client.width + 2 * frame, client.height + frame + titleBar});
+        }
         visible = true;
     }
     void hide() override { visible = false; }
@@ -97,13 +98,14 @@ struct FakePlatform final : backend::Platform {
         forms.push_back(form.get());
         return form;
     }
-    std::unique_ptr<backend::ButtonPeer> createButton(backend::FormPeer &, backend::ButtonEvents &e) override
+    std::unique_ptr<backend::ButtonPeer> createButton(backend::FormPeer & /*parent*/,
+                                                      backend::ButtonEvents &e) override
     {
         auto button = std::make_unique<FakeButton>(e);
         buttons.push_back(button.get());
         return button;
     }
-    std::unique_ptr<backend::MemoPeer> createMemo(backend::FormPeer &) override
+    std::unique_ptr<backend::MemoPeer> createMemo(backend::FormPeer & /*parent*/) override
     {
         auto memo = std::make_unique<FakeMemo>();
         memos.push_back(memo.get());

@@ -18,8 +18,9 @@ struct FloatCase {
 std::string withSeparator(std::string text, const std::string &separator)
 {
     const std::size_t dot = text.find('.');
-    if (dot != std::string::npos)
+    if (dot != std::string::npos) {
         text.replace(dot, 1, separator);
+    }
     return text;
 }
 
@@ -66,9 +67,10 @@ TEST(FloatToStr, GeneralFormatWithAtMost15SignificantDigits)
 {
     for (const std::string separator : {".", ",", "\u066B"}) {
         const TFormatSettings settings{separator};
-        for (const FloatCase &c : floatCases)
+        for (const FloatCase &c : floatCases) {
             EXPECT_EQ(FloatToStr(c.value, settings), withSeparator(c.text, separator))
                 << "separator " << separator << ", expected " << c.text;
+        }
     }
 }
 
@@ -91,14 +93,15 @@ TEST(ProgramTitle, FileNameWithoutFolderAndExtension)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"/usr/local/bin/kanvo", "kanvo"},
-        {"C:\\Program Files\\Kanvo\\kanvo.exe", "kanvo"},
+        {R"(C:\Program Files\Kanvo\kanvo.exe)", "kanvo"},
         {"kanvo.exe", "kanvo"},
         {"/opt/my.app/kanvo", "kanvo"},
         {"/tmp/kanvo.tar.gz", "kanvo.tar"},
         {"/home/u/.kanvo", ".kanvo"},
     };
-    for (const auto &[path, title] : cases)
+    for (const auto &[path, title] : cases) {
         EXPECT_EQ(widgets::programTitle(path), title) << path;
+    }
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(QtFonts, MissingFamiliesFallBackToTheSameKindAtTheSamePixelHeight)
         if (c.pitch == fpFixed) {
             EXPECT_TRUE(looksFixedPitch(font)) << QFontInfo(font).family().toStdString();
         }
-        if (c.family) {
+        if (c.family != nullptr) {
             EXPECT_EQ(QFontInfo(font).family().toStdString(), c.family);
         }
     }
@@ -137,8 +137,9 @@ TEST(QtMemo, AnUpdateStopsRedrawingAndEndsWithOneChangeOfText)
         lines->BeginUpdate();
         EXPECT_FALSE(edit->updatesEnabled());
         lines->BeginUpdate();
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 100; ++i) {
             lines->Add("line " + std::to_string(i));
+        }
         lines->EndUpdate();
         EXPECT_FALSE(edit->updatesEnabled()) << "an inner EndUpdate does not end the update";
         EXPECT_EQ(changes, 0);

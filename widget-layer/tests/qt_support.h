@@ -38,9 +38,11 @@ template <class Form> void runWithMainForm(Form *&form, const std::function<void
 /// The top-level widget with this window title, or null.
 inline QWidget *windowTitled(const std::string &title)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->windowTitle() == QString::fromStdString(title))
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == QString::fromStdString(title)) {
             return widget;
+        }
+    }
     return nullptr;
 }
 
@@ -52,8 +54,9 @@ public:
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+            if ((box == nullptr) || !box->isVisible()) {
                 return;
+            }
             ++seen;
             title = box->windowTitle().toStdString();
             text = box->text().toStdString();

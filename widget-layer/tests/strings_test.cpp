@@ -26,7 +26,13 @@ protected:
         lines = memo->Lines;
     }
 
-    void TearDown() override { delete form; }
+    // Run without a main form returns at once and shuts the toolkit down, so
+    // that the next test, whatever its suite, starts from a fresh one.
+    void TearDown() override
+    {
+        delete form;
+        Application->Run();
+    }
 
     TForm *form = nullptr;
     TMemo *memo = nullptr;
@@ -108,7 +114,7 @@ TEST_F(MemoLinesTest, SetTextReplacesAllLinesInOneCall)
 
 TEST_F(MemoLinesTest, LinesAddedBeforeTheMemoHasAParentReachItsControl)
 {
-    TMemo *early = new TMemo(form);
+    auto *early = new TMemo(form);
     early->Lines->Add("Memo1");
     EXPECT_EQ(early->Lines->Count(), 1);
     early->SetParent(form);

@@ -9,13 +9,11 @@
 #include <memory>
 
 class TForm;
-namespace widgets {
-namespace backend {
+namespace widgets::backend {
 class ControlPeer;
 class FormPeer;
 class Platform;
-} // namespace backend
-} // namespace widgets
+} // namespace widgets::backend
 
 /// Which edge of the parent's client area a control is fastened to; an
 /// aligned control spans that edge and takes its space from what earlier

@@ -11,8 +11,9 @@ public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<Enum> members)
     {
-        for (Enum member : members)
+        for (Enum member : members) {
             bits_ |= bit(member);
+        }
     }
 
     /// Whether the set holds the given value.
