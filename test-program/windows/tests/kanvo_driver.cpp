@@ -53,11 +53,16 @@ std::string narrow(const std::wstring &text)
     return result;
 }
 
+const ULONGLONG driverStart = GetTickCount64();
+
+// Each line carries the seconds since the driver started, which shows where
+// a slow run spent its time.
 void check(bool passed, const std::string &what)
 {
     if (!passed)
         throw CheckFailed(what);
-    std::printf("ok: %s\n", what.c_str());
+    std::printf("ok [%5.1fs]: %s\n", static_cast<double>(GetTickCount64() - driverStart) / 1000,
+                what.c_str());
     std::fflush(stdout);
 }
 
