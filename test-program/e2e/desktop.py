@@ -162,7 +162,7 @@ class Window:
         self.click(x, y)
         self.display.run("xdotool", "type", "--delay", "5", text)
 
-    def copy_all(self, x, y):
+    def copy_all(self, x, y, timeout=TIMEOUT):
         """Clicks into the text field at (x, y), selects all, copies, and returns the clipboard's text.
 
         The clipboard first gets a marker, so that the copy is seen to have happened even when the text
@@ -176,6 +176,7 @@ class Window:
         return wait_until(
             lambda: (text := self.display.clipboard()) is not None and text != marker and text,
             "the program to put its text on the clipboard",
+            timeout,
         )
 
     def grab(self):

@@ -11,9 +11,9 @@ Each sub-command is one ctest test; it exits non-zero with a message when the ch
 
 import argparse
 import shutil
+import signal
 import subprocess
 import sys
-import time
 
 import desktop
 import kanvo
@@ -26,8 +26,10 @@ VALGRIND_TIMEOUT = 240
 MEMCHECK_FOUND = 97
 BURST = 50
 PROBE = "probe"
-# A point of the memo in every size probed below, from which its text is read.
+# A point of the memo in every size probed below, from which its text is read, and how long a copy
+# from there may take before the memo counts as not being there.
 READ_AT = (3, 34)
+READ_TIMEOUT = 20
 
 # Sizes the window goes through, each with points that must lie on the memo (left 0, top 31, as wide
 # as the client area, down to its bottom) and points that must not: the strip above its top edge, right
@@ -52,8 +54,12 @@ def sanitizer_report(errors):
     return "Sanitizer" in errors or "runtime error:" in errors
 
 
+def ending(status):
+    return f"was killed by {signal.Signals(-status).name}" if status < 0 else f"exited with {status}"
+
+
 def check_clean_exit(status, errors, what):
-    check(status == 0, f"kanvo exited with {status} {what}:\n{errors}")
+    check(status == 0, f"kanvo {ending(status)} {what}:\n{errors}")
     check(not sanitizer_report(errors), f"a sanitizer reported {what}:\n{errors}")
 
 
@@ -86,46 +92,62 @@ def run_memcheck(display, args):
         status = app.close(VALGRIND_TIMEOUT)
         report = app.program.stderr()
     check(status != MEMCHECK_FOUND, f"memcheck found errors or definite leaks:\n{report}")
-    check(status == 0, f"kanvo exited with {status} under valgrind:\n{report}")
+    check(status == 0, f"kanvo {ending(status)} under valgrind:\n{report}")
     summary = [line for line in report.splitlines() if "ERROR SUMMARY" in line or "definitely lost:" in line]
     check(any("ERROR SUMMARY: 0 errors" in line for line in summary), f"no clean error summary:\n{report}")
     print("\n".join(summary))
 
 
-def memo_under(app, point):
+def memo_under(app, size, point):
     """Whether the memo lies under the point: a press first puts the keyboard focus on Button1 and the
     502 lines into the memo, then a click at the point and a typed word; the word lands in the memo
     only when the click gave it the focus."""
     app.press_button1()
     app.window.type_text(*point, PROBE)
-    text = app.window.copy_all(*READ_AT)
+    try:
+        text = app.window.copy_all(*READ_AT, timeout=READ_TIMEOUT)
+    except TimeoutError:
+        sys.exit(f"FAIL: at {size[0]} x {size[1]} nothing could be copied at {READ_AT}: the memo is not there")
     problem = kanvo.difference(text.replace(PROBE, "", 1).split("\n"), kanvo.expected_lines())
     check(problem is None, f"the memo around a click at {point}: {problem}")
     return PROBE in text
 
 
-def check_layout(app, size):
-    for wanted_size, inside, outside in PROBED_SIZES:
-        if wanted_size != size:
-            continue
-        for point in inside:
-            check(memo_under(app, point), f"at {size[0]} x {size[1]} the memo is not under {point}")
-        for point in outside:
-            check(not memo_under(app, point), f"at {size[0]} x {size[1]} the memo reaches up to {point}")
+def probes_at(size):
+    return next(((inside, outside) for probed, inside, outside in PROBED_SIZES if probed == size), None)
+
+
+def check_layout(app, size, inside, outside):
+    for point in inside:
+        check(memo_under(app, size, point), f"at {size[0]} x {size[1]} the memo is not under {point}")
+    for point in outside:
+        check(not memo_under(app, size, point), f"at {size[0]} x {size[1]} the memo reaches up to {point}")
+
+
+def resize_and_ping(connection, app, size):
+    """Resizes the window and waits until kanvo answers a ping, which it does once it has handled the
+    resize and still runs its loop; fails with kanvo's end when it did not live through it."""
+    try:
+        app.window.resize(*size)
+        connection.ping(app.window.id, desktop.TIMEOUT)
+    except (RuntimeError, TimeoutError) as error:
+        status = app.program.process.poll()
+        ended = ending(status) if status is not None else "stopped answering"
+        sys.exit(f"FAIL: kanvo {ended} at {size[0]} x {size[1]} ({error}):\n{app.program.stderr()}")
 
 
 def run_resize(display, args):
+    designed = kanvo.CLIENT_SIZE
+    sizes = [designed, *TINY_SIZES, designed] + [size for size, _, _ in PROBED_SIZES[1:]] + [designed]
     with x11.Connection(display.name) as connection:
         connection.watch_maps()
         with kanvo.Kanvo(display, args.kanvo) as app:
-            designed = kanvo.CLIENT_SIZE
-            sizes = [designed, *TINY_SIZES, designed] + [size for size, _, _ in PROBED_SIZES[1:]] + [designed]
             for size in sizes:
-                app.window.resize(*size)
-                # Answering a ping means the program has handled the resize and still runs its loop.
-                connection.ping(app.window.id, desktop.TIMEOUT)
-                check(app.program.process.poll() is None, f"kanvo ended at {size[0]} x {size[1]}")
-                check_layout(app, size)
+                resize_and_ping(connection, app, size)
+                probes = probes_at(size)
+                if probes:
+                    check_layout(app, size, *probes)
+                print(f"{size[0]} x {size[1]}: kanvo answers" + (", its memo is in place" if probes else ""))
             app.press_button1()
             check_memo(app, "after a press back at the designed size")
             status = app.close()
@@ -146,27 +168,30 @@ def close_right_after_burst(app):
     return app.close()
 
 
-def close_during_burst(app):
-    # The close goes out while the presses are still being sent, a few of them in: where exactly does
-    # not matter, so a fixed pause serves. The presses after it find no window, so the sender's own
-    # outcome does not matter either.
+def close_amid_presses(app):
+    # The close goes out while kanvo still works through a burst, and a second burst follows it at
+    # once, so that presses wait in the queue on both sides of the close. The second burst may find
+    # the window gone, so its sender's outcome does not matter.
+    app.window.click(*kanvo.BUTTON1, times=BURST, delay_ms=0)
+    app.window.close()
     x, y = kanvo.BUTTON1
-    sender = subprocess.Popen(
+    subprocess.run(
         ["xdotool", "mousemove", "--window", str(app.window.id), str(x), str(y),
-         "click", "--repeat", str(BURST), "--delay", "2", "1"],
+         "click", "--repeat", str(BURST), "--delay", "0", "1"],
         env=app.window.display.env,
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
+        timeout=desktop.TIMEOUT,
+        check=False,
     )
-    try:
-        time.sleep(0.05)
-        return app.close()
-    finally:
-        sender.wait(desktop.TIMEOUT)
+    return app.program.wait()
 
 
 def run_close_busy(display, args):
-    for name, close in [("right after", close_right_after_burst), ("in the middle of", close_during_burst)]:
+    # Whether presses still wait behind the close when kanvo reads it depends on timing, so that case
+    # runs a few times.
+    cases = [("right after", close_right_after_burst)] + [("in the middle of", close_amid_presses)] * 3
+    for name, close in cases:
         with kanvo.Kanvo(display, args.kanvo) as app:
             status = close(app)
             check_clean_exit(status, app.program.stderr(), f"when closed {name} {BURST} presses")
