@@ -18,9 +18,9 @@ constexpr DWORD formStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 NativeForm::NativeForm(Win32Platform &platform, backend::FormEvents &events)
     : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE))
 {
-    CreateWindowExW(0, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0, nullptr, nullptr,
-                    platform.instance(), this);
-    if (!window_)
+    // WM_NCCREATE already ties the window to this object.
+    if (!CreateWindowExW(0, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0, nullptr, nullptr,
+                         platform.instance(), this))
         throw std::runtime_error("CreateWindowExW failed for a form, error " +
                                  std::to_string(GetLastError()));
     created_ = true;
@@ -47,7 +47,8 @@ void NativeForm::setClientSize(int width, int height)
                        static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Unchanged sizes send no WM_SIZE; the common code still wants to hear.
+    // Sizes from while the window was being made went unreported, and a size
+    // the window already had sends no WM_SIZE.
     reportClientSize();
     platform_.rethrowDeferred();
 }
@@ -163,14 +164,14 @@ LRESULT CALLBACK NativeForm::windowProc(HWND window, UINT message, WPARAM wParam
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
     try {
-        return form->handle(message, wParam, lParam);
+        return form->onMessage(message, wParam, lParam);
     } catch (...) {
         form->platform_.defer(std::current_exception());
         return 0;
     }
 }
 
-LRESULT NativeForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT NativeForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SIZE:

@@ -36,7 +36,7 @@ public:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void reportClientSize();
     /// Gives the focus to the control that last had it, or the first in tab
     /// order; false when the form has no control that takes the focus.

@@ -54,15 +54,17 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    auto icon = static_cast<HICON>(LoadImageW(instance_, mainIcon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    auto smallIcon = static_cast<HICON>(LoadImageW(
-        instance_, mainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    // Shared icons belong to the system, which frees them with the module.
+    auto icon =
+        static_cast<HICON>(LoadImageW(instance_, mainIcon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    auto smallIcon =
+        static_cast<HICON>(LoadImageW(instance_, mainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (!icon)
         icon = LoadIconW(nullptr, IDI_APPLICATION);
     formClass_ = registerClass(instance_, formClassName, &NativeForm::windowProc, icon, smallIcon);
-    ownerClass_ = registerClass(instance_, ownerClassName, &Win32Platform::helperProc, icon, smallIcon);
-    listenerClass_ =
-        registerClass(instance_, listenerClassName, &Win32Platform::helperProc, nullptr, nullptr);
+    registerClass(instance_, ownerClassName, &Win32Platform::helperProc, icon, smallIcon);
+    registerClass(instance_, listenerClassName, &Win32Platform::helperProc, nullptr, nullptr);
 
     // Broadcasts such as WM_SETTINGCHANGE reach every top-level window, hidden
     // and unowned ones included, but no message-only window.

@@ -57,8 +57,6 @@ private:
     backend::PlatformEvents &events_;
     HINSTANCE instance_;
     ATOM formClass_ = 0;
-    ATOM listenerClass_ = 0;
-    ATOM ownerClass_ = 0;
     HWND listener_ = nullptr;
     HWND owner_ = nullptr;
     HWND mainWindow_ = nullptr;
