@@ -95,7 +95,9 @@ class Display:
             window = Window(self, int(out.split()[0]))
             # The search also finds a window that has its title but is not mapped yet; a click sent to it
             # then would land on the root window and be lost.
-            wait_until(lambda: process.poll() is not None or window.viewable(), f"{title!r} to be shown", timeout)
+            wait_until(
+                lambda: process.poll() is not None or window.viewable(), f"{title!r} to be shown", timeout
+            )
             if process.poll() is not None:
                 raise RuntimeError(f"the program ended ({process.returncode}) before its window was shown")
             return window

@@ -107,7 +107,7 @@ def memo_under(app, size, point):
     try:
         text = app.window.copy_all(*READ_AT, timeout=READ_TIMEOUT)
     except TimeoutError:
-        sys.exit(f"FAIL: at {size[0]} x {size[1]} nothing could be copied at {READ_AT}: the memo is not there")
+        sys.exit(f"FAIL: at {size[0]} x {size[1]} nothing could be copied at {READ_AT}: no memo there")
     problem = kanvo.difference(text.replace(PROBE, "", 1).split("\n"), kanvo.expected_lines())
     check(problem is None, f"the memo around a click at {point}: {problem}")
     return PROBE in text

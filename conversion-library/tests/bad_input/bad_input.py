@@ -122,7 +122,7 @@ class ModelMemory:
         for begin, data in self._parts:
             if begin <= address and address + size <= begin + len(data):
                 return data, address - begin
-        raise AssertionError(f"the case lets the model touch {size} bytes at {address:#x}, outside its memory")
+        raise AssertionError(f"the case has the model touch {size} bytes at {address:#x}, outside its memory")
 
     def read(self, address, size):
         data, at = self._locate(address, size)
@@ -284,7 +284,7 @@ def short_array_cases():
         ("input one short of a vector", [sized(6), sized(7), sized(7)]),
         ("doubles one short of two vectors", [sized(15), sized(15), sized(14)]),
         ("input one short of the streamed count", [sized(STREAMING - 2), sized(STREAMING), sized(STREAMING)]),
-        ("streamed, three past the vectors", [sized(STREAMING + 2), sized(STREAMING + 2), sized(STREAMING + 2)]),
+        ("streamed, three past the vectors", [sized(STREAMING + 2)] * 3),
     ]
 
 
@@ -406,7 +406,9 @@ def run_all(path):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("--library", required=True, help="the built libtrelix shared object")
     parser.add_argument("--group", choices=GROUPS, help="run this group alone, in this process")
     args = parser.parse_args()
