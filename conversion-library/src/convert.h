@@ -33,4 +33,7 @@ void convert_downwards(const std::int32_t *src, float *values, float *doubles, s
 // gives the documented result when the two outputs overlap each other.
 void convert_in_order(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept;
 
+// One element at a time from the top down: the scalar form of a downward walk.
+void convert_in_reverse(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept;
+
 } // namespace trelix

@@ -11,4 +11,13 @@ void convert_in_order(const std::int32_t *src, float *values, float *doubles, st
     }
 }
 
+void convert_in_reverse(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
+{
+    while (n-- > 0) {
+        const std::int32_t x = src[n];
+        values[n] = to_value(x);
+        doubles[n] = to_double(x);
+    }
+}
+
 } // namespace trelix

@@ -12,11 +12,7 @@ void convert_upwards(const std::int32_t *src, float *values, float *doubles, std
 
 void convert_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
 {
-    while (n-- > 0) {
-        const std::int32_t x = src[n];
-        values[n] = to_value(x);
-        doubles[n] = to_double(x);
-    }
+    convert_in_reverse(src, values, doubles, n);
 }
 
 } // namespace trelix

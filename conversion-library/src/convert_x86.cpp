@@ -19,15 +19,6 @@ void scalar_upwards(const std::int32_t *src, float *values, float *doubles, std:
     convert_in_order(src + from, values + from, doubles + from, to - from);
 }
 
-void scalar_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
-{
-    while (n-- > 0) {
-        const std::int32_t x = src[n];
-        values[n] = to_value(x);
-        doubles[n] = to_double(x);
-    }
-}
-
 // Arrays shorter than one vector go element by element. Longer ones have their
 // last block (upwards) or first block (downwards) done as a whole vector that
 // overlaps its neighbour, in place of a slow scalar remainder. That vector is
@@ -62,7 +53,7 @@ void sse2_upwards(const std::int32_t *src, float *values, float *doubles, std::s
 void sse2_downwards(const std::int32_t *src, float *values, float *doubles, std::size_t n) noexcept
 {
     if (n < 4) {
-        scalar_downwards(src, values, doubles, n);
+        convert_in_reverse(src, values, doubles, n);
         return;
     }
     const __m128i first = sse2_load(src, 0);
@@ -111,7 +102,7 @@ __attribute__((target("avx2"))) void avx2_downwards(const std::int32_t *src, flo
                                                     std::size_t n) noexcept
 {
     if (n < 8) {
-        scalar_downwards(src, values, doubles, n);
+        convert_in_reverse(src, values, doubles, n);
         return;
     }
     const __m256i first = avx2_load(src, 0);
