@@ -5,6 +5,9 @@
 #include "common/toolkit.h"
 #include "widgets/form.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 // Constant-initialised pointer to a statically constructed object, so that
 // Application is valid before main whatever the order of initialisation.
@@ -23,8 +26,15 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (!toolkit_) {
+    if (toolkit_) {
+        return;
+    }
+    try {
         toolkit_ = std::make_unique<widgets::Toolkit>();
+    } catch (const widgets::backend::StartFailure &failure) {
+        // Without the toolkit there is no window to tell the user in.
+        std::fprintf(stderr, "%s\n", failure.what());
+        std::exit(EXIT_FAILURE);
     }
 }
 

@@ -13,10 +13,18 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace widgets::backend {
+
+/// Thrown by createPlatform when the toolkit cannot start (without a display,
+/// say). Its message is the one line the user is told, program name first.
+class StartFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// What a form's native window reports. Calls come on the GUI thread, from the
 /// event loop or from within a peer call that caused them.
@@ -148,6 +156,7 @@ public:
 
 /// Starts the toolkit; defined once by each backend. Called by the
 /// application's Initialize, at most once until the Platform is destroyed.
+/// Throws StartFailure when the toolkit cannot start.
 std::unique_ptr<Platform> createPlatform(PlatformEvents &events);
 
 } // namespace widgets::backend

@@ -1,8 +1,10 @@
 // The Qt 6 Widgets backend's Platform: the QApplication and what it knows
 // about screens, the program and the locale.
 #include "common/backend.h"
+#include "common/program_title.h"
 #include "qt/qt_control.h"
 #include "qt/qt_form.h"
+#include "qt/qt_system.h"
 #include "qt/qt_text.h"
 
 #include <QApplication>
@@ -11,8 +13,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <cstdlib>
 
 namespace widgets::qt {
 namespace {
@@ -29,12 +31,52 @@ int &argumentCount()
 char **arguments()
 {
     static std::string path = [] {
-        std::error_code error;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        return error ? std::string("widgets") : self.string();
+        const std::string self = executablePath();
+        return self.empty() ? std::string("widgets") : self;
     }();
     static char *argv[] = {path.data(), nullptr};
     return argv;
+}
+
+std::string noDisplayMessage()
+{
+    return programTitle(arguments()[0]) + ": no display could be opened; set DISPLAY or WAYLAND_DISPLAY";
+}
+
+// Qt's platform plugins need a display, or a platform named outright (such
+// as offscreen).
+bool displayNamed()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QtMessageHandler qtsOwnHandler = nullptr;
+
+// A display that is named but cannot be opened ends the process inside
+// QApplication's constructor, by a fatal message that cannot be caught; the
+// user is told what Kanvo would say without a display, with no core dump.
+void handleStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (qtsOwnHandler != nullptr) {
+        qtsOwnHandler(type, context, message);
+    }
+}
+
+std::unique_ptr<QApplication> startApplication()
+{
+    if (!displayNamed()) {
+        throw backend::StartFailure(noDisplayMessage());
+    }
+    qtsOwnHandler = qInstallMessageHandler(handleStartMessage);
+    auto application = std::make_unique<QApplication>(argumentCount(), arguments());
+    qInstallMessageHandler(qtsOwnHandler);
+    return application;
 }
 
 Rect toRect(const QRect &rect)
@@ -62,8 +104,7 @@ private:
 
 class QtPlatform final : public backend::Platform {
 public:
-    explicit QtPlatform(backend::PlatformEvents &events)
-        : application_(std::make_unique<QApplication>(argumentCount(), arguments())), watcher_(events)
+    explicit QtPlatform(backend::PlatformEvents &events) : application_(startApplication()), watcher_(events)
     {
         // Closing windows is the layer's business (see FormWidget::closeEvent).
         QApplication::setQuitOnLastWindowClosed(false);

@@ -223,4 +223,12 @@ TEST_F(ApplicationTest, TheDecimalSeparatorIsReadAtStartAndOnALocaleChange)
     FormatSettings.DecimalSeparator = ".";
 }
 
+TEST(ApplicationStart, AToolkitThatCannotStartIsToldInOneLineAndEndsTheProgramWithStatus1)
+{
+    FakePlatform::startFailure = "kanvo: no display could be opened; set DISPLAY or WAYLAND_DISPLAY";
+    EXPECT_EXIT(Application->Initialize(), testing::ExitedWithCode(1),
+                "^kanvo: no display could be opened; set DISPLAY or WAYLAND_DISPLAY\n$");
+    FakePlatform::startFailure.clear();
+}
+
 } // namespace

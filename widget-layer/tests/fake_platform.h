@@ -133,6 +133,8 @@ struct FakePlatform final : backend::Platform {
 
     static inline FakePlatform *current = nullptr;
     static inline std::string separator = ".";
+    /// When not empty, the toolkit does not start and says this.
+    static inline std::string startFailure;
 
     backend::PlatformEvents &events;
     std::vector<FakeForm *> forms;

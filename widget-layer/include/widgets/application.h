@@ -23,7 +23,9 @@ public:
     ~TApplication() override;
 
     /// Starts the toolkit: the native application, the user's number format.
-    /// Calling it again before Run ends does nothing.
+    /// Calling it again before Run ends does nothing. When the toolkit cannot
+    /// start (no display), prints why in one line on the standard error
+    /// stream and ends the program with exit status 1.
     void Initialize();
 
     /// Whether the main form itself, and no hidden application window, owns

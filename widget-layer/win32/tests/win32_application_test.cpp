@@ -4,8 +4,8 @@
 #include "widgets/application.h"
 #include "widgets/button.h"
 #include "widgets/form.h"
-#include "win32/text.h"
-#include "win32/win32api.h"
+#include "win32/win32_api.h"
+#include "win32/win32_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // Wine's) user32 and gdi32, with the common code's side of the peer
 // interface played by recording events.
 #include "common/backend.h"
-#include "win32/fonts.h"
-#include "win32/native_controls.h"
-#include "win32/native_form.h"
-#include "win32/text.h"
-#include "win32/win32api.h"
+#include "win32/win32_api.h"
+#include "win32/win32_control.h"
+#include "win32/win32_font.h"
+#include "win32/win32_form.h"
+#include "win32/win32_text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ struct Recorder final : backend::PlatformEvents, backend::FormEvents, backend::B
 
 HWND handleOf(backend::FormPeer &form)
 {
-    return static_cast<NativeForm &>(form).handle();
+    return static_cast<Win32Form &>(form).handle();
 }
 
 HWND handleOf(backend::ControlPeer &control)
 {
-    return dynamic_cast<NativeControl &>(control).handle();
+    return dynamic_cast<Win32Control &>(control).handle();
 }
 
 Rect clientRect(HWND window)

@@ -1,9 +1,9 @@
 // GDI fonts made from the layer's font requests.
-#ifndef WIDGETS_WIN32_FONTS_H
-#define WIDGETS_WIN32_FONTS_H
+#ifndef WIDGETS_WIN32_FONT_H
+#define WIDGETS_WIN32_FONT_H
 
 #include "widgets/font.h"
-#include "win32/win32api.h"
+#include "win32/win32_api.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "win32/platform.h"
+#include "win32/win32_platform.h"
 
 #include "common/program_title.h"
-#include "win32/native_controls.h"
-#include "win32/native_form.h"
-#include "win32/text.h"
+#include "win32/win32_control.h"
+#include "win32/win32_form.h"
+#include "win32/win32_text.h"
 
 #include <commctrl.h>
 
@@ -62,7 +62,7 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (!icon)
         icon = LoadIconW(nullptr, IDI_APPLICATION);
-    formClass_ = registerClass(instance_, formClassName, &NativeForm::windowProc, icon, smallIcon);
+    formClass_ = registerClass(instance_, formClassName, &Win32Form::windowProc, icon, smallIcon);
     registerClass(instance_, ownerClassName, &Win32Platform::helperProc, icon, smallIcon);
     registerClass(instance_, listenerClassName, &Win32Platform::helperProc, nullptr, nullptr);
 
@@ -87,18 +87,18 @@ Win32Platform::~Win32Platform()
 
 std::unique_ptr<backend::FormPeer> Win32Platform::createForm(backend::FormEvents &events)
 {
-    return std::make_unique<NativeForm>(*this, events);
+    return std::make_unique<Win32Form>(*this, events);
 }
 
 std::unique_ptr<backend::ButtonPeer> Win32Platform::createButton(backend::FormPeer &parent,
                                                                  backend::ButtonEvents &events)
 {
-    return std::make_unique<NativeButton>(static_cast<NativeForm &>(parent), events);
+    return createButtonPeer(static_cast<Win32Form &>(parent), events);
 }
 
 std::unique_ptr<backend::MemoPeer> Win32Platform::createMemo(backend::FormPeer &parent)
 {
-    return std::make_unique<NativeMemo>(static_cast<NativeForm &>(parent));
+    return createMemoPeer(static_cast<Win32Form &>(parent));
 }
 
 void Win32Platform::runEventLoop()

@@ -4,7 +4,7 @@
 #define WIDGETS_WIN32_PLATFORM_H
 
 #include "common/backend.h"
-#include "win32/win32api.h"
+#include "win32/win32_api.h"
 
 #include <exception>
 

@@ -1,21 +1,21 @@
 // Forms as top-level windows of the backend's own window class.
-#ifndef WIDGETS_WIN32_NATIVE_FORM_H
-#define WIDGETS_WIN32_NATIVE_FORM_H
+#ifndef WIDGETS_WIN32_FORM_H
+#define WIDGETS_WIN32_FORM_H
 
 #include "common/backend.h"
-#include "win32/fonts.h"
-#include "win32/platform.h"
-#include "win32/win32api.h"
+#include "win32/win32_api.h"
+#include "win32/win32_font.h"
+#include "win32/win32_platform.h"
 
 namespace widgets::win32 {
 
 /// A form's window: an overlapped window whose client area is the parent of
 /// the controls' windows. Keyboard navigation between the controls is the
 /// dialog manager's (the message loop passes messages to IsDialogMessage).
-class NativeForm final : public backend::FormPeer {
+class Win32Form final : public backend::FormPeer {
 public:
-    NativeForm(Win32Platform &platform, backend::FormEvents &events);
-    ~NativeForm() override;
+    Win32Form(Win32Platform &platform, backend::FormEvents &events);
+    ~Win32Form() override;
 
     void setCaption(const std::string &caption) override;
     void setClientSize(int width, int height) override;

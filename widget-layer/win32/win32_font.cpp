@@ -1,6 +1,6 @@
-#include "win32/fonts.h"
+#include "win32/win32_font.h"
 
-#include "win32/text.h"
+#include "win32/win32_text.h"
 
 #include <array>
 #include <cwchar>

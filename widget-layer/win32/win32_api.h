@@ -1,6 +1,6 @@
 // The Windows API as the backend uses it: UTF-16 functions, no min/max macros.
-#ifndef WIDGETS_WIN32_WIN32API_H
-#define WIDGETS_WIN32_WIN32API_H
+#ifndef WIDGETS_WIN32_API_H
+#define WIDGETS_WIN32_API_H
 
 #ifndef UNICODE
 #define UNICODE

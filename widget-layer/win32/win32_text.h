@@ -3,7 +3,7 @@
 #ifndef WIDGETS_WIN32_TEXT_H
 #define WIDGETS_WIN32_TEXT_H
 
-#include "win32/win32api.h"
+#include "win32/win32_api.h"
 
 #include <string>
 #include <string_view>

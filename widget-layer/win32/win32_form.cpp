@@ -1,7 +1,7 @@
-#include "win32/native_form.h"
+#include "win32/win32_form.h"
 
-#include "win32/native_controls.h"
-#include "win32/text.h"
+#include "win32/win32_control.h"
+#include "win32/win32_text.h"
 
 #include <exception>
 #include <stdexcept>
@@ -15,7 +15,7 @@ constexpr DWORD formStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 } // namespace
 
-NativeForm::NativeForm(Win32Platform &platform, backend::FormEvents &events)
+Win32Form::Win32Form(Win32Platform &platform, backend::FormEvents &events)
     : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE))
 {
     // WM_NCCREATE already ties the window to this object.
@@ -26,7 +26,7 @@ NativeForm::NativeForm(Win32Platform &platform, backend::FormEvents &events)
     created_ = true;
 }
 
-NativeForm::~NativeForm()
+Win32Form::~Win32Form()
 {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -35,12 +35,12 @@ NativeForm::~NativeForm()
         DeleteObject(background_);
 }
 
-void NativeForm::setCaption(const std::string &caption)
+void Win32Form::setCaption(const std::string &caption)
 {
     SetWindowTextW(window_, widen(caption).c_str());
 }
 
-void NativeForm::setClientSize(int width, int height)
+void Win32Form::setClientSize(int width, int height)
 {
     RECT frame{0, 0, width, height};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
@@ -53,14 +53,14 @@ void NativeForm::setClientSize(int width, int height)
     platform_.rethrowDeferred();
 }
 
-void NativeForm::moveTo(Point outerTopLeft)
+void Win32Form::moveTo(Point outerTopLeft)
 {
     SetWindowPos(window_, nullptr, outerTopLeft.x, outerTopLeft.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     platform_.rethrowDeferred();
 }
 
-void NativeForm::setColor(TColor color)
+void Win32Form::setColor(TColor color)
 {
     HBRUSH brush =
         IsSystemColor(color) ? GetSysColorBrush(static_cast<int>(color & 0xFF)) : CreateSolidBrush(color);
@@ -71,16 +71,16 @@ void NativeForm::setColor(TColor color)
     InvalidateRect(window_, nullptr, TRUE);
 }
 
-void NativeForm::setFont(const TFont &font)
+void Win32Form::setFont(const TFont &font)
 {
     font_ = createFont(font);
 }
 
-void NativeForm::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
+void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
 {
     HWND previous = HWND_TOP;
     for (backend::ControlPeer *peer : controls) {
-        auto *control = dynamic_cast<NativeControl *>(peer);
+        auto *control = dynamic_cast<Win32Control *>(peer);
         if (!control)
             throw std::invalid_argument("a control of another toolkit on a Win32 form");
         SetWindowPos(control->handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -88,7 +88,7 @@ void NativeForm::setTabOrder(const std::vector<backend::ControlPeer *> &controls
     }
 }
 
-void NativeForm::setMainWindow(bool ownsTaskbarButton)
+void Win32Form::setMainWindow(bool ownsTaskbarButton)
 {
     platform_.setMainWindow(window_);
     if (ownsTaskbarButton) {
@@ -100,14 +100,14 @@ void NativeForm::setMainWindow(bool ownsTaskbarButton)
     SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbarOwner_));
 }
 
-Size NativeForm::outerSize() const
+Size Win32Form::outerSize() const
 {
     RECT frame;
     GetWindowRect(window_, &frame);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void NativeForm::show(const backend::Placement &place)
+void Win32Form::show(const backend::Placement &place)
 {
     Size outer = outerSize();
     if (!placed_)
@@ -124,7 +124,7 @@ void NativeForm::show(const backend::Placement &place)
     platform_.rethrowDeferred();
 }
 
-void NativeForm::hide()
+void Win32Form::hide()
 {
     ShowWindow(window_, SW_HIDE);
     if (taskbarOwner_)
@@ -132,7 +132,7 @@ void NativeForm::hide()
     platform_.rethrowDeferred();
 }
 
-void NativeForm::reportClientSize()
+void Win32Form::reportClientSize()
 {
     RECT client;
     GetClientRect(window_, &client);
@@ -143,7 +143,7 @@ void NativeForm::reportClientSize()
     events_.clientResized(size.width, size.height);
 }
 
-bool NativeForm::focusControl()
+bool Win32Form::focusControl()
 {
     HWND target =
         focused_ && IsChild(window_, focused_) ? focused_ : GetNextDlgTabItem(window_, nullptr, FALSE);
@@ -153,14 +153,14 @@ bool NativeForm::focusControl()
     return true;
 }
 
-LRESULT CALLBACK NativeForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Win32Form::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto *form = static_cast<NativeForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        auto *form = static_cast<Win32Form *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
         form->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
-    auto *form = reinterpret_cast<NativeForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *form = reinterpret_cast<Win32Form *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
     try {
@@ -171,7 +171,7 @@ LRESULT CALLBACK NativeForm::windowProc(HWND window, UINT message, WPARAM wParam
     }
 }
 
-LRESULT NativeForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SIZE:
@@ -183,7 +183,7 @@ LRESULT NativeForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         events_.closeRequested();
         return 0;
     case WM_COMMAND:
-        if (NativeControl *control = lParam ? NativeControl::of(reinterpret_cast<HWND>(lParam)) : nullptr)
+        if (Win32Control *control = lParam ? Win32Control::of(reinterpret_cast<HWND>(lParam)) : nullptr)
             control->command(HIWORD(wParam));
         return 0;
     case WM_ERASEBKGND: {
@@ -198,7 +198,7 @@ LRESULT NativeForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
         LRESULT brush = DefWindowProcW(window_, message, wParam, lParam);
-        if (NativeControl *control = NativeControl::of(reinterpret_cast<HWND>(lParam)))
+        if (Win32Control *control = Win32Control::of(reinterpret_cast<HWND>(lParam)))
             control->applyTextColor(reinterpret_cast<HDC>(wParam));
         return brush;
     }
@@ -220,7 +220,8 @@ LRESULT NativeForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The dialog manager asks which button Enter presses, and marks that
         // one as the default whenever the focus moves: the focused button.
         HWND focus = GetFocus();
-        if (focus && IsChild(window_, focus) && dynamic_cast<NativeButton *>(NativeControl::of(focus)))
+        const Win32Control *control = focus && IsChild(window_, focus) ? Win32Control::of(focus) : nullptr;
+        if (control && control->pressedByEnter())
             return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
         return 0;
     }

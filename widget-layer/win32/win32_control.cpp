@@ -1,0 +1,125 @@
+#include "win32/win32_control.h"
+
+#include "win32/win32_text.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace widgets::win32 {
+
+namespace {
+
+// The window property that leads from a control's window to its peer.
+constexpr const wchar_t *peerProperty = L"widgets.win32.Win32Control";
+
+COLORREF toColorRef(TColor color)
+{
+    return IsSystemColor(color) ? GetSysColor(static_cast<int>(color & 0xFF)) : color & 0xFFFFFF;
+}
+
+} // namespace
+
+Win32Control::Win32Control(Win32Form &form) : form_(form), id_(form.nextControlId()) {}
+
+Win32Control::~Win32Control()
+{
+    destroyWindow();
+}
+
+Win32Control *Win32Control::of(HWND window)
+{
+    return static_cast<Win32Control *>(GetPropW(window, peerProperty));
+}
+
+void Win32Control::command(WORD) {}
+
+void Win32Control::applyTextColor(HDC dc) const
+{
+    if (textColor_ != clWindowText)
+        SetTextColor(dc, toColorRef(textColor_));
+}
+
+void Win32Control::create(const wchar_t *windowClass, DWORD style, DWORD extendedStyle)
+{
+    std::wstring text = window_ ? windowText(window_) : std::wstring();
+    HWND window = CreateWindowExW(
+        extendedStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+        bounds_.left, bounds_.top, bounds_.width, bounds_.height, form_.handle(),
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), form_.platform().instance(), nullptr);
+    if (!window)
+        throw std::runtime_error("CreateWindowExW failed for a control, error " +
+                                 std::to_string(GetLastError()));
+    SetPropW(window, peerProperty, this);
+    auto proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::subclassProc)));
+    if (font_)
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (window_) {
+        // Tab visits controls in the order of their windows, so the new one
+        // takes the old one's place before the old one goes.
+        SetWindowPos(window, window_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (GetFocus() == window_)
+            SetFocus(window);
+        destroyWindow();
+    }
+    window_ = window;
+    classProc_ = proc;
+}
+
+void Win32Control::destroyWindow()
+{
+    if (!window_)
+        return;
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
+    RemovePropW(window_, peerProperty);
+    DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+void Win32Control::place(const Rect &bounds)
+{
+    bounds_ = bounds;
+    SetWindowPos(window_, nullptr, bounds.left, bounds.top, std::max(bounds.width, 0),
+                 std::max(bounds.height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Control::applyFont(const TFont &font)
+{
+    FontHandle replacement = createFont(font);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(replacement.get()), TRUE);
+    // The window has let go of the old font only now.
+    font_ = std::move(replacement);
+    textColor_ = font.Color();
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+LRESULT Win32Control::windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return classProc(window, message, wParam, lParam);
+}
+
+LRESULT Win32Control::classProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return CallWindowProcW(classProc_, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32Control::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Win32Control *control = of(window);
+    if (message == WM_NCDESTROY) {
+        // The form's window went first and took this one with it.
+        WNDPROC proc = control->classProc_;
+        RemovePropW(window, peerProperty);
+        control->window_ = nullptr;
+        return CallWindowProcW(proc, window, message, wParam, lParam);
+    }
+    try {
+        return control->windowMessage(window, message, wParam, lParam);
+    } catch (...) {
+        control->form_.platform().defer(std::current_exception());
+        return 0;
+    }
+}
+
+} // namespace widgets::win32
