@@ -1,6 +1,7 @@
-# Packages: a ZIP archive for each Windows architecture, a Debian package for
-# Linux. `cpack --config <build>/CPackConfig.cmake` builds the one that fits
-# the build tree.
+# Packages: a ZIP archive for each Windows architecture, and for Linux three
+# Debian packages, one for each install component (libtrelix1, libtrelix-dev,
+# kanvo). `cpack --config <build>/CPackConfig.cmake` builds what fits the build
+# tree. Every package carries the license.
 set(CPACK_PACKAGE_NAME kanvo)
 set(CPACK_PACKAGE_VENDOR "Kanvo project")
 set(CPACK_PACKAGE_CONTACT "Kanvo maintainers <maintainers@kanvo.example>")
@@ -17,19 +18,51 @@ if(WIN32)
     endif()
     set(CPACK_GENERATOR ZIP)
     install(FILES packaging/readme-windows.txt DESTINATION . RENAME readme.txt)
-    set(package_holds bin/trelix.dll include/trelix.h lib/libtrelix.dll.a readme.txt)
+    install(FILES LICENSE DESTINATION .)
+    set(package_holds bin/trelix.dll include/trelix.h lib/libtrelix.dll.a readme.txt LICENSE)
     if(TARGET kanvo)
         list(APPEND package_holds bin/kanvo.exe)
     endif()
+    list(TRANSFORM package_holds PREPEND "${CPACK_PACKAGE_NAME}=")
 else()
-    set(CPACK_GENERATOR DEB)
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-    # Dependencies come from the libraries that the binaries link.
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(package_holds usr/${CMAKE_INSTALL_INCLUDEDIR}/trelix.h usr/${CMAKE_INSTALL_LIBDIR}/libtrelix.so.1)
-    if(TARGET kanvo)
-        list(APPEND package_holds usr/${CMAKE_INSTALL_BINDIR}/kanvo)
+    # CMake 3.25's own DEB generator writes ldconfig calls into maintainer
+    # scripts where Debian wants dpkg's trigger, and ignores SOURCE_DATE_EPOCH,
+    # so CPack stages each component and Debian's tools make the packages.
+    set(CPACK_GENERATOR External)
+    set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/debian/build-packages.cmake)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_COMPONENTS_ALL libtrelix1 libtrelix-dev kanvo)
+    set(CPACK_KANVO_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+    set(CPACK_KANVO_READELF ${CMAKE_READELF})
+    set(CPACK_KANVO_STRIP ${CMAKE_STRIP})
+
+    set(libdir usr/${CMAKE_INSTALL_LIBDIR})
+    set(package_holds
+        libtrelix1=${libdir}/libtrelix.so.1
+        libtrelix-dev=usr/${CMAKE_INSTALL_INCLUDEDIR}/trelix.h
+        libtrelix-dev=${libdir}/libtrelix.so
+        libtrelix-dev=${libdir}/cmake/Trelix/TrelixConfig.cmake
+        libtrelix-dev=${libdir}/pkgconfig/trelix.pc
+        kanvo=usr/${CMAKE_INSTALL_BINDIR}/kanvo
+        kanvo=usr/${CMAKE_INSTALL_DATADIR}/applications/kanvo.desktop
+        kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/kanvo.svg
+        kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kanvo.png
+        kanvo=usr/${CMAKE_INSTALL_DATADIR}/metainfo/org.example.kanvo.metainfo.xml
+        kanvo=usr/${CMAKE_INSTALL_MANDIR}/man1/kanvo.1.gz)
+    foreach(package IN LISTS CPACK_COMPONENTS_ALL)
+        list(APPEND package_holds
+            ${package}=usr/share/doc/${package}/copyright
+            ${package}=usr/share/doc/${package}/changelog.Debian.gz)
+    endforeach()
+    # The program's dependency on the library comes from the binary, as does every package's on the C
+    # library; the development files go with the run-time library of their own version.
+    set(package_checks
+        --depends "kanvo=libtrelix1" --depends "kanvo=libc6" --depends "libtrelix1=libc6"
+        --depends "libtrelix-dev=libtrelix1 (= {version})")
+    if(BUILD_TESTING)
+        find_program(KANVO_LINTIAN lintian REQUIRED)
+        list(APPEND package_checks --lintian ${KANVO_LINTIAN})
     endif()
 endif()
 
@@ -41,6 +74,6 @@ if(BUILD_TESTING AND NOT KANVO_SANITIZE)
     add_test(NAME package_contents
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/check_package.py
             --cpack ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
-            --output ${PROJECT_BINARY_DIR}/packaging-test ${package_holds})
+            --output ${PROJECT_BINARY_DIR}/packaging-test ${package_checks} ${package_holds})
     set_tests_properties(package_contents PROPERTIES LABELS packaging TIMEOUT 300)
 endif()

@@ -1,15 +1,17 @@
 # Installs the library with a relocatable CMake package and pkg-config file:
 # neither records the prefix, so an install tree can be moved or unpacked anywhere.
+# The run-time library and the files to build against it are separate install
+# components, named after the Debian packages that carry them.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS trelix EXPORT TrelixTargets
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT libtrelix1
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libtrelix1 NAMELINK_COMPONENT libtrelix-dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libtrelix-dev
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libtrelix-dev)
 
 set(trelix_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Trelix)
-install(EXPORT TrelixTargets NAMESPACE Trelix:: DESTINATION ${trelix_cmake_dir})
+install(EXPORT TrelixTargets NAMESPACE Trelix:: DESTINATION ${trelix_cmake_dir} COMPONENT libtrelix-dev)
 configure_package_config_file(cmake/TrelixConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/TrelixConfig.cmake
     INSTALL_DESTINATION ${trelix_cmake_dir})
@@ -18,11 +20,12 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/TrelixConfigVersion
 install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/TrelixConfig.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/TrelixConfigVersion.cmake
-    DESTINATION ${trelix_cmake_dir})
+    DESTINATION ${trelix_cmake_dir} COMPONENT libtrelix-dev)
 
 # The prefix is found from the .pc file's own place, so pkgconfig must sit two
 # levels below it, as GNUInstallDirs puts it.
 file(RELATIVE_PATH trelix_pc_to_prefix
     "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/trelix.pc.in ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT libtrelix-dev)
