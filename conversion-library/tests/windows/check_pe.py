@@ -237,6 +237,8 @@ def check_version(args):
     for name in ("FileVersion", "ProductVersion"):
         if strings.get(name) != args.version:
             raise Fault(f"{args.file}: {name} reads {strings.get(name)!r}, expected {args.version!r}")
+    if "MIT License" not in strings.get("LegalCopyright", ""):
+        raise Fault(f"{args.file}: LegalCopyright reads {strings.get('LegalCopyright')!r}, naming no MIT License")
     translations = [
         struct.unpack_from("<HH", value, i)
         for node in children

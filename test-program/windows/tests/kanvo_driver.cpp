@@ -751,6 +751,11 @@ std::vector<std::string> versionFaults(const std::wstring &file)
             !value || std::wstring(value) != L"1.0.0.0")
             faults.push_back("the string table 040904E4 has no " + narrow(name) + " \"1.0.0.0\"");
     }
+    wchar_t *copyright = nullptr;
+    if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\040904E4\\LegalCopyright",
+                        reinterpret_cast<void **>(&copyright), &length) ||
+        !copyright || std::wstring(copyright).find(L"MIT License") == std::wstring::npos)
+        faults.push_back("the string table 040904E4 has no LegalCopyright naming the MIT License");
     return faults;
 }
 
