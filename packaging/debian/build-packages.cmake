@@ -88,8 +88,9 @@ foreach(package IN LISTS declared)
     file(MAKE_DIRECTORY "${root}/DEBIAN")
 endforeach()
 
-# A package that ships a shared library under its SONAME says which package provides it (shlibs) and
-# has the loader's cache rebuilt through dpkg's ldconfig trigger.
+# A package that ships a shared library under its SONAME says which package provides it and since which
+# version each of its symbols is there (shlibs and symbols), and has the loader's cache rebuilt through
+# dpkg's ldconfig trigger.
 set(library_packages "")
 foreach(package IN LISTS declared)
     set(root "${work}/debian/${package}")
@@ -105,10 +106,21 @@ foreach(package IN LISTS declared)
             message(FATAL_ERROR "${library} has no SONAME of the form lib<name>.so.<version>")
         endif()
         string(APPEND shlibs "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${package} (>= ${upstream})\n")
+        set(development "${CMAKE_MATCH_1}-dev")
+        if(NOT development IN_LIST declared)
+            message(FATAL_ERROR "${library} comes without a development package ${development}")
+        endif()
     endforeach()
     if(shlibs)
         file(WRITE "${root}/DEBIAN/shlibs" "${shlibs}")
         file(WRITE "${root}/DEBIAN/triggers" "activate-noawait ldconfig\n")
+        run(dpkg-gensymbols -q "-p${package}" "-Pdebian/${package}" "-v${upstream}")
+        # Below each library's line, the development package, whose version a build against the
+        # library asked for.
+        file(READ "${root}/DEBIAN/symbols" symbols)
+        string(REGEX REPLACE "(^|\n)([^ \n][^\n]*\n)" "\\1\\2* Build-Depends-Package: ${development}\n"
+            symbols "${symbols}")
+        file(WRITE "${root}/DEBIAN/symbols" "${symbols}")
         list(APPEND library_packages "-Sdebian/${package}")
     endif()
 endforeach()
