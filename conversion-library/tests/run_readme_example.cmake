@@ -1,8 +1,28 @@
-# Runs the Python block of README's "Using Trelix" section against LIBRARY, as
-# a reader would paste it. WORK_DIR receives the extracted script. PRELOAD, if
-# set, is the sanitizer run time that a sanitized LIBRARY needs in an
-# uninstrumented interpreter.
-foreach(var README LIBRARY PYTHON WORK_DIR)
+# Runs a block of README's "Using Trelix" section as a reader would paste it.
+# BLOCK names the block's language: python (the default) or c. WORK_DIR
+# receives the extracted file.
+#
+# python: runs it with PYTHON against LIBRARY. PRELOAD, if set, is the
+# sanitizer run time that a sanitized LIBRARY needs in an uninstrumented
+# interpreter.
+#
+# c: installs the build tree BUILD_DIR into a prefix in WORK_DIR, compiles the
+# program as strict C99 with C_COMPILER and the flags pkg-config gives for the
+# installed library (PKG_CONFIG; LIBDIR is the library folder relative to the
+# prefix), and runs it. C_FLAGS and LINK_FLAGS (space-separated) are the flags
+# the library itself was built with, which a sanitized library needs its users
+# to share.
+if(NOT BLOCK)
+    set(BLOCK python)
+endif()
+if(BLOCK STREQUAL "python")
+    set(required README LIBRARY PYTHON WORK_DIR)
+elseif(BLOCK STREQUAL "c")
+    set(required README BUILD_DIR LIBDIR C_COMPILER PKG_CONFIG WORK_DIR)
+else()
+    message(FATAL_ERROR "run_readme_example: BLOCK is python or c, not ${BLOCK}")
+endif()
+foreach(var ${required})
     if(NOT ${var})
         message(FATAL_ERROR "run_readme_example: ${var} is not set")
     endif()
@@ -22,22 +42,44 @@ if(NOT next_heading EQUAL -1)
     string(SUBSTRING "${section}" 0 ${next_heading} section)
 endif()
 
-set(fence "\n```python\n")
+set(fence "\n```${BLOCK}\n")
 string(FIND "${section}" "${fence}" open)
 if(open EQUAL -1)
-    message(FATAL_ERROR "the \"Using Trelix\" section of ${README} has no python block")
+    message(FATAL_ERROR "the \"Using Trelix\" section of ${README} has no ${BLOCK} block")
 endif()
 string(LENGTH "${fence}" fence_length)
 math(EXPR code "${open} + ${fence_length}")
 string(SUBSTRING "${section}" ${code} -1 example)
 string(FIND "${example}" "\n```" close)
 if(close EQUAL -1)
-    message(FATAL_ERROR "the python block in ${README} is not closed")
+    message(FATAL_ERROR "the ${BLOCK} block in ${README} is not closed")
 endif()
 math(EXPR close "${close} + 1")
 string(SUBSTRING "${example}" 0 ${close} example)
 
+file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
+
+if(BLOCK STREQUAL "c")
+    file(WRITE "${WORK_DIR}/readme_example.c" "${example}")
+    set(prefix "${WORK_DIR}/installed")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    set(libdir "${prefix}/${LIBDIR}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${libdir}/pkgconfig" "PKG_CONFIG_LIBDIR="
+        "${PKG_CONFIG}" --cflags --libs trelix
+        OUTPUT_VARIABLE pkg_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(pkg_flags UNIX_COMMAND "${pkg_flags}")
+    separate_arguments(c_flags UNIX_COMMAND "${C_FLAGS}")
+    separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+    set(program "${WORK_DIR}/readme_example")
+    execute_process(COMMAND "${C_COMPILER}" -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags}
+        "${WORK_DIR}/readme_example.c" -o "${program}" ${pkg_flags} "-Wl,-rpath,${libdir}" ${link_flags}
+        COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND "${program}" COMMAND_ERROR_IS_FATAL ANY)
+    return()
+endif()
+
 file(WRITE "${WORK_DIR}/readme_example.py" "${example}")
 # The preload goes to the interpreter alone, not to any wrapper script that
 # starts it: a shell under ThreadSanitizer's run time crashes.
