@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Checks that the README's table of packages, in "Packages the build needs",
+# lists for each profile exactly what `scripts/bootstrap --list` prints: the
+# run rows for run, the run and test rows for test. Each difference is named.
+#   checks/scripts/check_package_table.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# The packages of the table rows whose profile column is one of $@.
+table() {
+    awk -v profiles=" $* " '
+        /^## / { inside = ($0 == "## Packages the build needs") }
+        inside && /^\|/ {
+            split($0, cell, "|")
+            profile = cell[2]
+            gsub(/[ `]/, "", profile)
+            if (index(profiles, " " profile " ") == 0) next
+            n = split(cell[4], names, ",")
+            for (i = 1; i <= n; i++) { gsub(/ /, "", names[i]); print names[i] }
+        }' README.md | sort
+}
+
+status=0
+for profile in run test; do
+    if [ "$profile" = run ]; then rows=(run); else rows=(run test); fi
+    listed=$(scripts/bootstrap --list "$profile" | sort)
+    documented=$(table "${rows[@]}")
+    only_listed=$(comm -23 <(echo "$listed") <(echo "$documented") | paste -sd' ')
+    only_documented=$(comm -13 <(echo "$listed") <(echo "$documented") | paste -sd' ')
+    if [ -z "$documented" ]; then
+        echo "check_package_table: README's table has no rows for $profile" >&2
+        status=1
+    fi
+    if [ -n "$only_listed" ]; then
+        echo "check_package_table: $profile installs, but README's table lacks: $only_listed" >&2
+        status=1
+    fi
+    if [ -n "$only_documented" ]; then
+        echo "check_package_table: README's table gives $profile, but it does not install: $only_documented" >&2
+        status=1
+    fi
+done
+if [ "$status" -eq 0 ]; then
+    echo "check_package_table: README's table matches scripts/bootstrap --list run and --list test"
+fi
+exit "$status"
