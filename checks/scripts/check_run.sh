@@ -17,8 +17,13 @@ if [ "$programs" != kanvo ]; then
     exit 1
 fi
 
+library=$(grep -o -m1 'build/run/install/lib/[^`]*libtrelix\.so\.1' README.md || true)
+if [ -z "$library" ]; then
+    echo "check_run: README does not say where scripts/run leaves libtrelix.so.1" >&2
+    exit 1
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cmake -DREADME=README.md -DLIBRARY=build/run/install/lib/libtrelix.so.1 -DPYTHON=/usr/bin/python3 \
+cmake -DREADME=README.md -DLIBRARY="$library" -DPYTHON=/usr/bin/python3 \
     -DWORK_DIR="$scratch/readme" -P conversion-library/tests/run_readme_example.cmake
 echo "check_run: scripts/run built kanvo alone, its memo holds the 502 lines, and Python loads its library"
