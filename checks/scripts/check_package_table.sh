@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Checks that the README's table of packages, in "Packages the build needs",
+# Checks that the README's table of packages (the first table in "Packages the build needs")
 # lists for each profile exactly what `scripts/bootstrap --list` prints: the
 # run rows for run, the run and test rows for test. Each difference is named.
 #   checks/scripts/check_package_table.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-# The packages of the table rows whose profile column is one of $@.
+# The packages of the section's first table's rows whose profile column is one of $@.
 table() {
     awk -v profiles=" $* " '
         /^## / { inside = ($0 == "## Packages the build needs") }
+        inside && !/^\|/ && seen { inside = 0 }
         inside && /^\|/ {
+            seen = 1
             split($0, cell, "|")
             profile = cell[2]
             gsub(/[ `]/, "", profile)
