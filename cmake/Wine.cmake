@@ -14,6 +14,10 @@ set(BUILD_GMOCK OFF CACHE BOOL "Only GoogleTest itself is needed" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
     "# GoogleTest is part of this build (cmake/Wine.cmake).\n")
+# Every test program waits at its exit until its threads have started: one
+# that Wine ends while it is still starting kills the process (the file says
+# more).
+target_sources(gtest INTERFACE ${CMAKE_CURRENT_LIST_DIR}/wine/started_threads.cpp)
 
 # Missing tools are not an error here but in the fixtures, which then fail every
 # Wine test with a message naming what to install.
@@ -77,3 +81,8 @@ function(kanvo_add_wine_test)
         LABELS wine
         TIMEOUT 120)
 endfunction()
+
+add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
+target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
+target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})
+kanvo_add_wine_test(NAME wine_harness COMMAND wine_harness_test)
