@@ -9,6 +9,12 @@
 
 #include <stdint.h>
 
+/* The library's version. The major number is the one in the shared library's
+ * name (libtrelix.so.1): it changes only when the binary interface does. */
+#define TRELIX_VERSION_MAJOR 1
+#define TRELIX_VERSION_MINOR 0
+#define TRELIX_VERSION_PATCH 0
+
 /* Marks the routine as exported when building the library and imported when
  * using it. */
 #if defined(_WIN32)
@@ -35,11 +41,18 @@
 #define TRELIX_CALL
 #endif
 
-#if defined(__cplusplus)
+/* The routine throws nothing; C++ callers are told so in the spelling their
+ * standard knows (MSVC reports an old __cplusplus unless told otherwise). */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
 #define TRELIX_NOEXCEPT noexcept
-extern "C" {
+#elif defined(__cplusplus)
+#define TRELIX_NOEXCEPT throw()
 #else
 #define TRELIX_NOEXCEPT
+#endif
+
+#if defined(__cplusplus)
+extern "C" {
 #endif
 
 /* The one-byte Boolean result: 0 is false, 1 is true. */
