@@ -19,10 +19,13 @@ set_target_properties(trelix PROPERTIES PREFIX "")
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     target_link_options(trelix PRIVATE LINKER:--kill-at)
     # The linker's own import library would carry the killed name, which no
-    # stdcall caller references; dlltool's replaces it.
+    # stdcall caller references; dlltool's replaces it. dlltool names the
+    # library's symbols after the output path as given, so it gets the bare
+    # file name, which is the same in every build folder.
     add_custom_command(TARGET trelix POST_BUILD
         COMMAND ${CMAKE_DLLTOOL} --input-def ${trelix_def} --kill-at --dllname trelix.dll
-            --output-lib $<TARGET_LINKER_FILE:trelix>
+            --output-lib $<TARGET_LINKER_FILE_NAME:trelix>
+        WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:trelix>
         COMMENT "Writing the stdcall import library of trelix.dll"
         VERBATIM)
 endif()
