@@ -3,7 +3,8 @@
 # paths or source locations, so that the description depends on the interface
 # alone. ABIDW and ABIDIFF name the tools.
 #
-# MODE update writes the description to BASELINE. MODE check writes it to
+# MODE update writes the description to BASELINE (or to the file that the
+# environment variable TRELIX_ABI_UPDATE_TO names). MODE check writes it to
 # OUTPUT and fails, with abidiff's report of each change, unless it matches
 # BASELINE.
 foreach(var MODE ABIDW LIBRARY HEADERS BASELINE)
@@ -13,12 +14,18 @@ foreach(var MODE ABIDW LIBRARY HEADERS BASELINE)
 endforeach()
 
 function(describe library output)
+    get_filename_component(folder "${output}" DIRECTORY)
+    file(MAKE_DIRECTORY "${folder}")
     execute_process(COMMAND "${ABIDW}" --no-corpus-path --no-comp-dir-path --no-show-locs --exported-interfaces-only
             --headers-dir "${HEADERS}" --drop-private-types --out-file "${output}" "${library}"
         COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 if(MODE STREQUAL "update")
+    # The test of this mode writes elsewhere, leaving the kept description alone.
+    if(DEFINED ENV{TRELIX_ABI_UPDATE_TO})
+        set(BASELINE "$ENV{TRELIX_ABI_UPDATE_TO}")
+    endif()
     describe("${LIBRARY}" "${BASELINE}")
     message(STATUS "Wrote the binary interface of ${LIBRARY} to ${BASELINE}")
     return()
