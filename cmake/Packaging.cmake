@@ -9,9 +9,6 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "Kanvo is a window with a button and a text box that hands arrays of numbers \
 to the routine test_conv of the shared library Trelix and lists what comes back.")
 set(CPACK_STRIP_FILES ON)
-# The packages' member times, permissions and order made independent of the
-# build's clock, time zone, umask and folder order.
-list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NormalizePackages.cmake)
 
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -20,6 +17,9 @@ if(WIN32)
         set(CPACK_SYSTEM_NAME win64)
     endif()
     set(CPACK_GENERATOR ZIP)
+    # The archive's member times, permissions and order made independent of the
+    # build's clock, time zone, umask and folder order.
+    list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NormalizePackages.cmake)
     install(FILES packaging/readme-windows.txt DESTINATION . RENAME readme.txt)
     install(FILES LICENSE DESTINATION .)
     set(package_holds bin/trelix.dll include/trelix.h lib/libtrelix.dll.a readme.txt LICENSE)

@@ -75,6 +75,8 @@ foreach(package IN LISTS declared)
     endforeach()
 
     file(GLOB_RECURSE entries LIST_DIRECTORIES true "${root}/*")
+    # The tree's own folder, which is the archive's "./", too.
+    list(APPEND entries "${root}")
     foreach(entry IN LISTS entries)
         if(IS_SYMLINK "${entry}")
             continue()
