@@ -30,8 +30,8 @@ endif()
 
 # Reproducible builds: no path of the source or the build tree reaches a
 # binary (debug information, __FILE__), so that one commit built in two places
-# gives the same files. The build tree may lie inside the source tree; the last
-# map that matches wins. A Windows binary's header carries no link time.
+# gives the same files; both trees read as ".", which also covers a build tree
+# inside the source tree. A Windows binary's header carries no link time.
 add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
 if(WIN32)
