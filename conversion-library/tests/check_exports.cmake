@@ -19,8 +19,9 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(exported "")
 set(versions "")
 foreach(line IN LISTS lines)
-    # "name type value size"; a version's own symbol is absolute, at 0.
-    if(line MATCHES "^([^ ]+) A 0+ *$")
+    # "name type value size"; a version's own symbol is absolute, at 0, and
+    # LLVM's nm gives it its own version and a size.
+    if(line MATCHES "^([^ @]+)(@@[^ ]+)? A 0+( 0+)? *$")
         list(APPEND versions "${CMAKE_MATCH_1}")
     elseif(line MATCHES "^([^ ]+) ")
         list(APPEND exported "${CMAKE_MATCH_1}")
