@@ -37,8 +37,9 @@ void Win32Button::setCaption(const std::string &caption)
 
 void Win32Button::command(WORD code)
 {
-    if (code == BN_CLICKED)
+    if (code == BN_CLICKED) {
         events_.clicked();
+    }
 }
 
 LRESULT Win32Button::windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -46,10 +47,11 @@ LRESULT Win32Button::windowMessage(HWND window, UINT message, WPARAM wParam, LPA
     LRESULT result = classProc(window, message, wParam, lParam);
     // The dialog manager presses the focused button on Enter only when it is
     // a default button; outside dialog boxes nobody else marks it so.
-    if (message == WM_SETFOCUS)
+    if (message == WM_SETFOCUS) {
         SendMessageW(window, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    else if (message == WM_KILLFOCUS)
+    } else if (message == WM_KILLFOCUS) {
         SendMessageW(window, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
     return result;
 }
 

@@ -32,35 +32,39 @@ Win32Control *Win32Control::of(HWND window)
     return static_cast<Win32Control *>(GetPropW(window, peerProperty));
 }
 
-void Win32Control::command(WORD) {}
+void Win32Control::command(WORD /*unused*/) {}
 
 void Win32Control::applyTextColor(HDC dc) const
 {
-    if (textColor_ != clWindowText)
+    if (textColor_ != clWindowText) {
         SetTextColor(dc, toColorRef(textColor_));
+    }
 }
 
 void Win32Control::create(const wchar_t *windowClass, DWORD style, DWORD extendedStyle)
 {
-    std::wstring text = window_ ? windowText(window_) : std::wstring();
+    std::wstring text = window_ != nullptr ? windowText(window_) : std::wstring();
     HWND window = CreateWindowExW(
         extendedStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
         bounds_.left, bounds_.top, bounds_.width, bounds_.height, form_.handle(),
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), form_.platform().instance(), nullptr);
-    if (!window)
+        fromInteger<HMENU>(static_cast<INT_PTR>(id_)), form_.platform().instance(), nullptr);
+    if (window == nullptr) {
         throw std::runtime_error("CreateWindowExW failed for a control, error " +
                                  std::to_string(GetLastError()));
+    }
     SetPropW(window, peerProperty, this);
-    auto proc = reinterpret_cast<WNDPROC>(
+    auto proc = fromInteger<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::subclassProc)));
-    if (font_)
+    if (font_) {
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    if (window_) {
+    }
+    if (window_ != nullptr) {
         // Tab visits controls in the order of their windows, so the new one
         // takes the old one's place before the old one goes.
         SetWindowPos(window, window_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (GetFocus() == window_)
+        if (GetFocus() == window_) {
             SetFocus(window);
+        }
         destroyWindow();
     }
     window_ = window;
@@ -69,8 +73,9 @@ void Win32Control::create(const wchar_t *windowClass, DWORD style, DWORD extende
 
 void Win32Control::destroyWindow()
 {
-    if (!window_)
+    if (window_ == nullptr) {
         return;
+    }
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
     RemovePropW(window_, peerProperty);
     DestroyWindow(window_);

@@ -19,9 +19,10 @@ struct FaceQuery {
     bool found;
 };
 
-int CALLBACK matchFace(const LOGFONTW *, const TEXTMETRICW *metrics, DWORD, LPARAM query)
+int CALLBACK matchFace(const LOGFONTW * /*unused*/, const TEXTMETRICW *metrics, DWORD /*unused*/,
+                       LPARAM query)
 {
-    auto *q = reinterpret_cast<FaceQuery *>(query);
+    auto *q = fromInteger<FaceQuery *>(query);
     // TMPF_FIXED_PITCH set means variable pitch, despite its name.
     bool fixedPitch = (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
     if (fixedPitch || !q->fixedPitchOnly) {
@@ -33,8 +34,9 @@ int CALLBACK matchFace(const LOGFONTW *, const TEXTMETRICW *metrics, DWORD, LPAR
 
 bool installed(const std::wstring &face, bool fixedPitchOnly)
 {
-    if (face.empty() || face.size() >= LF_FACESIZE)
+    if (face.empty() || face.size() >= LF_FACESIZE) {
         return false;
+    }
     LOGFONTW request{};
     request.lfCharSet = DEFAULT_CHARSET;
     wcscpy(request.lfFaceName, face.c_str());
@@ -64,11 +66,13 @@ std::wstring faceFor(const TFont &font)
 {
     bool fixed = font.Pitch() == fpFixed;
     std::wstring wanted = widen(font.Name());
-    if (installed(wanted, fixed))
+    if (installed(wanted, fixed)) {
         return wanted;
+    }
     for (const wchar_t *face : fixed ? fixedPitchFaces : variablePitchFaces) {
-        if (installed(face, fixed))
+        if (installed(face, fixed)) {
             return face;
+        }
     }
     return {};
 }
@@ -78,9 +82,9 @@ FontHandle createFont(const TFont &font)
     LOGFONTW request{};
     request.lfHeight = font.Height();
     request.lfWeight = font.Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-    request.lfItalic = font.Style().Contains(fsItalic);
-    request.lfUnderline = font.Style().Contains(fsUnderline);
-    request.lfStrikeOut = font.Style().Contains(fsStrikeOut);
+    request.lfItalic = static_cast<BYTE>(font.Style().Contains(fsItalic));
+    request.lfUnderline = static_cast<BYTE>(font.Style().Contains(fsUnderline));
+    request.lfStrikeOut = static_cast<BYTE>(font.Style().Contains(fsStrikeOut));
     request.lfCharSet = font.Charset();
     request.lfOutPrecision = OUT_DEFAULT_PRECIS;
     request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
@@ -89,8 +93,9 @@ FontHandle createFont(const TFont &font)
     std::wstring face = faceFor(font);
     wcscpy(request.lfFaceName, face.c_str());
     FontHandle handle(CreateFontIndirectW(&request));
-    if (!handle)
+    if (!handle) {
         throw std::runtime_error("CreateFontIndirectW failed for the font \"" + font.Name() + "\"");
+    }
     return handle;
 }
 

@@ -19,10 +19,11 @@ Win32Form::Win32Form(Win32Platform &platform, backend::FormEvents &events)
     : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE))
 {
     // WM_NCCREATE already ties the window to this object.
-    if (!CreateWindowExW(0, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0, nullptr, nullptr,
-                         platform.instance(), this))
+    if (CreateWindowExW(0, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0, nullptr, nullptr,
+                        platform.instance(), this) == nullptr) {
         throw std::runtime_error("CreateWindowExW failed for a form, error " +
                                  std::to_string(GetLastError()));
+    }
     created_ = true;
 }
 
@@ -31,8 +32,9 @@ Win32Form::~Win32Form()
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
     platform_.forgetWindow(window_);
-    if (ownBackground_)
+    if (ownBackground_) {
         DeleteObject(background_);
+    }
 }
 
 void Win32Form::setCaption(const std::string &caption)
@@ -64,8 +66,9 @@ void Win32Form::setColor(TColor color)
 {
     HBRUSH brush =
         IsSystemColor(color) ? GetSysColorBrush(static_cast<int>(color & 0xFF)) : CreateSolidBrush(color);
-    if (ownBackground_)
+    if (ownBackground_) {
         DeleteObject(background_);
+    }
     background_ = brush;
     ownBackground_ = !IsSystemColor(color);
     InvalidateRect(window_, nullptr, TRUE);
@@ -81,8 +84,9 @@ void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
     HWND previous = HWND_TOP;
     for (backend::ControlPeer *peer : controls) {
         auto *control = dynamic_cast<Win32Control *>(peer);
-        if (!control)
+        if (control == nullptr) {
             throw std::invalid_argument("a control of another toolkit on a Win32 form");
+        }
         SetWindowPos(control->handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = control->handle();
     }
@@ -110,16 +114,19 @@ Size Win32Form::outerSize() const
 void Win32Form::show(const backend::Placement &place)
 {
     Size outer = outerSize();
-    if (!placed_)
+    if (!placed_) {
         moveTo(place(outer));
-    if (taskbarOwner_)
+    }
+    if (taskbarOwner_ != nullptr) {
         ShowWindow(taskbarOwner_, SW_SHOWNOACTIVATE);
+    }
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     if (!placed_) {
         placed_ = true;
-        if (outerSize() != outer)
+        if (outerSize() != outer) {
             moveTo(place(outerSize()));
+        }
     }
     platform_.rethrowDeferred();
 }
@@ -127,8 +134,9 @@ void Win32Form::show(const backend::Placement &place)
 void Win32Form::hide()
 {
     ShowWindow(window_, SW_HIDE);
-    if (taskbarOwner_)
+    if (taskbarOwner_ != nullptr) {
         ShowWindow(taskbarOwner_, SW_HIDE);
+    }
     platform_.rethrowDeferred();
 }
 
@@ -137,18 +145,21 @@ void Win32Form::reportClientSize()
     RECT client;
     GetClientRect(window_, &client);
     Size size{client.right, client.bottom};
-    if (!created_ || size == reportedClientSize_)
+    if (!created_ || size == reportedClientSize_) {
         return;
+    }
     reportedClientSize_ = size;
     events_.clientResized(size.width, size.height);
 }
 
 bool Win32Form::focusControl()
 {
-    HWND target =
-        focused_ && IsChild(window_, focused_) ? focused_ : GetNextDlgTabItem(window_, nullptr, FALSE);
-    if (!target)
+    HWND target = focused_ != nullptr && IsChild(window_, focused_) != 0
+                      ? focused_
+                      : GetNextDlgTabItem(window_, nullptr, FALSE);
+    if (target == nullptr) {
         return false;
+    }
     SetFocus(target);
     return true;
 }
@@ -156,13 +167,14 @@ bool Win32Form::focusControl()
 LRESULT CALLBACK Win32Form::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto *form = static_cast<Win32Form *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        auto *form = static_cast<Win32Form *>(fromInteger<CREATESTRUCTW *>(lParam)->lpCreateParams);
         form->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
-    auto *form = reinterpret_cast<Win32Form *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form)
+    auto *form = fromInteger<Win32Form *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (form == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
+    }
     try {
         return form->onMessage(message, wParam, lParam);
     } catch (...) {
@@ -176,20 +188,22 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SIZE:
         // A minimised window has no client area to lay out.
-        if (wParam != SIZE_MINIMIZED)
+        if (wParam != SIZE_MINIMIZED) {
             reportClientSize();
+        }
         return 0;
     case WM_CLOSE:
         events_.closeRequested();
         return 0;
     case WM_COMMAND:
-        if (Win32Control *control = lParam ? Win32Control::of(reinterpret_cast<HWND>(lParam)) : nullptr)
+        if (Win32Control *control = lParam != 0 ? Win32Control::of(fromInteger<HWND>(lParam)) : nullptr) {
             control->command(HIWORD(wParam));
+        }
         return 0;
     case WM_ERASEBKGND: {
         RECT client;
         GetClientRect(window_, &client);
-        FillRect(reinterpret_cast<HDC>(wParam), &client, background_);
+        FillRect(fromInteger<HDC>(wParam), &client, background_);
         return 1;
     }
     case WM_CTLCOLORBTN:
@@ -198,8 +212,9 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
         LRESULT brush = DefWindowProcW(window_, message, wParam, lParam);
-        if (Win32Control *control = Win32Control::of(reinterpret_cast<HWND>(lParam)))
-            control->applyTextColor(reinterpret_cast<HDC>(wParam));
+        if (Win32Control *control = Win32Control::of(fromInteger<HWND>(lParam))) {
+            control->applyTextColor(fromInteger<HDC>(wParam));
+        }
         return brush;
     }
     case WM_ACTIVATE:
@@ -207,8 +222,9 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // rather than to the form itself.
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = GetFocus();
-            if (focus && IsChild(window_, focus))
+            if (focus != nullptr && IsChild(window_, focus) != 0) {
                 focused_ = focus;
+            }
         } else if (!HIWORD(wParam) && focusControl()) {
             return 0;
         }
@@ -220,9 +236,11 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The dialog manager asks which button Enter presses, and marks that
         // one as the default whenever the focus moves: the focused button.
         HWND focus = GetFocus();
-        const Win32Control *control = focus && IsChild(window_, focus) ? Win32Control::of(focus) : nullptr;
-        if (control && control->pressedByEnter())
+        const Win32Control *control =
+            focus != nullptr && IsChild(window_, focus) != 0 ? Win32Control::of(focus) : nullptr;
+        if (control != nullptr && control->pressedByEnter()) {
             return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        }
         return 0;
     }
     case WM_GETFONT:

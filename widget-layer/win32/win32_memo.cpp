@@ -49,16 +49,21 @@ DWORD Win32Memo::style() const
 {
     DWORD style = WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
     // Without automatic horizontal scrolling an edit control wraps its lines.
-    if (!wordWrap_)
+    if (!wordWrap_) {
         style |= ES_AUTOHSCROLL;
-    if (wantReturns_)
+    }
+    if (wantReturns_) {
         style |= ES_WANTRETURN;
-    if (readOnly_)
+    }
+    if (readOnly_) {
         style |= ES_READONLY;
-    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth)
+    }
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) {
         style |= WS_VSCROLL;
-    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
+    }
+    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) {
         style |= WS_HSCROLL;
+    }
     return style;
 }
 
@@ -67,8 +72,9 @@ void Win32Memo::recreate()
     create(L"EDIT", style(), WS_EX_CLIENTEDGE);
     // The default limit, 30000 characters, is less than a long list needs.
     SendMessageW(handle(), EM_SETLIMITTEXT, 0, 0);
-    if (!redraw_)
+    if (!redraw_) {
         sendRedraw();
+    }
 }
 
 void Win32Memo::setText(const std::string &text)
@@ -87,33 +93,37 @@ void Win32Memo::setRedraw(bool redraw)
     sendRedraw();
     // The scroll bar lies in the frame, which invalidating the client area
     // alone would leave as it was.
-    if (redraw)
+    if (redraw) {
         RedrawWindow(handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    }
 }
 
 void Win32Memo::sendRedraw() const
 {
     HWND window = handle();
-    SendMessageW(window, WM_SETREDRAW, redraw_, 0);
+    SendMessageW(window, WM_SETREDRAW, static_cast<WPARAM>(redraw_), 0);
     // The default handling marks the window as not to be drawn. An edit
     // control that keeps the message to itself (Wine's does, and paints on)
     // gets that handling besides.
-    if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != (redraw_ ? WS_VISIBLE : 0))
-        DefWindowProcW(window, WM_SETREDRAW, redraw_, 0);
+    if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != (redraw_ ? WS_VISIBLE : 0)) {
+        DefWindowProcW(window, WM_SETREDRAW, static_cast<WPARAM>(redraw_), 0);
+    }
 }
 
 void Win32Memo::setScrollBars(TScrollStyle scrollBars)
 {
-    if (scrollBars == scrollBars_)
+    if (scrollBars == scrollBars_) {
         return;
+    }
     scrollBars_ = scrollBars;
     recreate();
 }
 
 void Win32Memo::setWordWrap(bool wordWrap)
 {
-    if (wordWrap == wordWrap_)
+    if (wordWrap == wordWrap_) {
         return;
+    }
     wordWrap_ = wordWrap;
     recreate();
 }
@@ -129,7 +139,7 @@ void Win32Memo::setWantReturns(bool wantReturns)
 void Win32Memo::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
-    SendMessageW(handle(), EM_SETREADONLY, readOnly, 0);
+    SendMessageW(handle(), EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
 }
 
 LRESULT Win32Memo::windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -140,10 +150,11 @@ LRESULT Win32Memo::windowMessage(HWND window, UINT message, WPARAM wParam, LPARA
         // Tab moves on to the next control, and Enter stays in the box only
         // while it wants returns.
         result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
-        const auto *key = reinterpret_cast<const MSG *>(lParam);
-        if (wantReturns_ && key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
-            key->wParam == VK_RETURN)
+        const auto *key = fromInteger<const MSG *>(lParam);
+        if (wantReturns_ && key != nullptr && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
+            key->wParam == VK_RETURN) {
             result |= DLGC_WANTMESSAGE;
+        }
     }
     return result;
 }

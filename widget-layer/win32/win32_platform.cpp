@@ -36,11 +36,12 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
     windowClass.hIcon = icon;
     windowClass.hIconSm = smallIcon;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.hbrBackground = fromInteger<HBRUSH>(INT_PTR{COLOR_BTNFACE + 1});
     windowClass.lpszClassName = name;
     ATOM atom = RegisterClassExW(&windowClass);
-    if (!atom)
+    if (atom == 0u) {
         fail("RegisterClassExW");
+    }
     return atom;
 }
 
@@ -55,13 +56,14 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
     InitCommonControlsEx(&controls);
 
     // Shared icons belong to the system, which frees them with the module.
-    auto icon =
+    auto *icon =
         static_cast<HICON>(LoadImageW(instance_, mainIcon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    auto smallIcon =
+    auto *smallIcon =
         static_cast<HICON>(LoadImageW(instance_, mainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-    if (!icon)
+    if (icon == nullptr) {
         icon = LoadIconW(nullptr, IDI_APPLICATION);
+    }
     formClass_ = registerClass(instance_, formClassName, &Win32Form::windowProc, icon, smallIcon);
     registerClass(instance_, ownerClassName, &Win32Platform::helperProc, icon, smallIcon);
     registerClass(instance_, listenerClassName, &Win32Platform::helperProc, nullptr, nullptr);
@@ -70,15 +72,17 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
     // and unowned ones included, but no message-only window.
     listener_ = CreateWindowExW(WS_EX_TOOLWINDOW, listenerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                 nullptr, instance_, nullptr);
-    if (!listener_)
+    if (listener_ == nullptr) {
         fail("CreateWindowExW");
+    }
     SetWindowLongPtrW(listener_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 Win32Platform::~Win32Platform()
 {
-    if (owner_)
+    if (owner_ != nullptr) {
         DestroyWindow(owner_);
+    }
     DestroyWindow(listener_);
     UnregisterClassW(listenerClassName, instance_);
     UnregisterClassW(ownerClassName, instance_);
@@ -107,15 +111,17 @@ void Win32Platform::runEventLoop()
     MSG message;
     for (;;) {
         BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0)
+        if (got == 0) {
             break;
-        if (got == -1)
+        }
+        if (got == -1) {
             fail("GetMessageW");
+        }
         // Tab, Enter and the arrow keys move between a form's controls as in
         // a dialog box; the dialog manager dispatches what it takes itself.
-        HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        bool taken =
-            root && GetClassLongPtrW(root, GCW_ATOM) == formClass_ && IsDialogMessageW(root, &message);
+        HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        bool taken = root != nullptr && GetClassLongPtrW(root, GCW_ATOM) == formClass_ &&
+                     (IsDialogMessageW(root, &message) != 0);
         if (!taken) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
@@ -132,8 +138,9 @@ void Win32Platform::quitEventLoop()
 void Win32Platform::showErrorBox(const std::string &title, const std::string &message)
 {
     HWND owner = GetActiveWindow();
-    if (!owner && mainWindow_ && IsWindowVisible(mainWindow_))
+    if (owner == nullptr && mainWindow_ != nullptr && IsWindowVisible(mainWindow_) != 0) {
         owner = mainWindow_;
+    }
     MessageBoxW(owner, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
     rethrowDeferred();
 }
@@ -154,8 +161,9 @@ std::string Win32Platform::programPath() const
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
+        if (length == 0) {
             fail("GetModuleFileNameW");
+        }
         // A path that fills the buffer may have been cut short.
         if (length < path.size()) {
             path.resize(length);
@@ -170,63 +178,70 @@ std::string Win32Platform::decimalSeparator() const
     wchar_t separator[LOCALE_NAME_MAX_LENGTH];
     int length =
         GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, LOCALE_NAME_MAX_LENGTH);
-    if (length <= 1)
+    if (length <= 1) {
         fail("GetLocaleInfoEx");
+    }
     return narrow({separator, static_cast<std::size_t>(length - 1)});
 }
 
 HWND Win32Platform::ownerWindow()
 {
-    if (owner_)
+    if (owner_ != nullptr) {
         return owner_;
+    }
     // Without size, it is seen only as its taskbar button, which bears the
     // program's title.
     owner_ = CreateWindowExW(0, ownerClassName, widen(programTitle(programPath())).c_str(),
                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                              nullptr, nullptr, instance_, nullptr);
-    if (!owner_)
+    if (owner_ == nullptr) {
         fail("CreateWindowExW");
+    }
     SetWindowLongPtrW(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return owner_;
 }
 
 void Win32Platform::forgetWindow(HWND window)
 {
-    if (window == mainWindow_)
+    if (window == mainWindow_) {
         mainWindow_ = nullptr;
+    }
 }
 
 void Win32Platform::defer(std::exception_ptr error) noexcept
 {
-    if (!deferred_)
+    if (!deferred_) {
         deferred_ = std::move(error);
+    }
 }
 
 void Win32Platform::rethrowDeferred()
 {
-    if (std::exception_ptr error = std::exchange(deferred_, nullptr))
+    if (std::exception_ptr error = std::exchange(deferred_, nullptr)) {
         std::rethrow_exception(error);
+    }
 }
 
 LRESULT CALLBACK Win32Platform::helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto *platform = reinterpret_cast<Win32Platform *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!platform)
+    auto *platform = fromInteger<Win32Platform *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (platform == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
+    }
     try {
-        if (window == platform->listener_ && message == WM_SETTINGCHANGE && lParam &&
-            std::wcscmp(reinterpret_cast<const wchar_t *>(lParam), L"intl") == 0) {
+        if (window == platform->listener_ && message == WM_SETTINGCHANGE && lParam != 0 &&
+            std::wcscmp(fromInteger<const wchar_t *>(lParam), L"intl") == 0) {
             platform->events_.localeChanged();
             return 0;
         }
-        if (window == platform->owner_ && platform->mainWindow_) {
+        if (window == platform->owner_ && platform->mainWindow_ != nullptr) {
             // The taskbar button speaks for the main form.
             if (message == WM_CLOSE) {
                 PostMessageW(platform->mainWindow_, WM_CLOSE, 0, 0);
                 return 0;
             }
-            if (message == WM_SETFOCUS && IsWindowVisible(platform->mainWindow_)) {
+            if (message == WM_SETFOCUS && IsWindowVisible(platform->mainWindow_) != 0) {
                 SetFocus(platform->mainWindow_);
                 return 0;
             }

@@ -9,8 +9,9 @@ namespace {
 
 int checkedLength(std::size_t size)
 {
-    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         throw std::length_error("text too long for the Windows API");
+    }
     return static_cast<int>(size);
 }
 
@@ -18,8 +19,9 @@ int checkedLength(std::size_t size)
 
 std::wstring widen(std::string_view utf8)
 {
-    if (utf8.empty())
+    if (utf8.empty()) {
         return {};
+    }
     int length = checkedLength(utf8.size());
     int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
     std::wstring result(static_cast<std::size_t>(wide), L'\0');
@@ -29,8 +31,9 @@ std::wstring widen(std::string_view utf8)
 
 std::string narrow(std::wstring_view utf16)
 {
-    if (utf16.empty())
+    if (utf16.empty()) {
         return {};
+    }
     int length = checkedLength(utf16.size());
     int bytes = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), length, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(bytes), '\0');
@@ -43,8 +46,9 @@ std::wstring withCrLf(std::wstring_view text)
     std::wstring result;
     result.reserve(text.size() + text.size() / 8);
     for (wchar_t c : text) {
-        if (c == L'\n')
+        if (c == L'\n') {
             result += L'\r';
+        }
         result += c;
     }
     return result;
@@ -55,8 +59,9 @@ std::wstring withLf(std::wstring_view text)
     std::wstring result;
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
             continue;
+        }
         result += text[i];
     }
     return result;

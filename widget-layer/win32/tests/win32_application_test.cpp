@@ -26,10 +26,10 @@ struct Search {
 
 BOOL CALLBACK matchWindow(HWND window, LPARAM data)
 {
-    auto *search = reinterpret_cast<Search *>(data);
+    auto *search = widgets::win32::fromInteger<Search *>(data);
     wchar_t name[64];
     GetClassNameW(window, name, 64);
-    if (IsWindowVisible(window) && (search->className.empty() || search->className == name) &&
+    if (IsWindowVisible(window) != 0 && (search->className.empty() || search->className == name) &&
         (search->title.empty() || search->title == windowText(window))) {
         search->found = window;
         return FALSE;
@@ -43,8 +43,9 @@ HWND waitForWindow(DWORD thread, const std::wstring &className, const std::wstri
     for (int i = 0; i < 2000; ++i) {
         Search search{className, title};
         EnumThreadWindows(thread, matchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
+        if (search.found != nullptr) {
             return search.found;
+        }
         Sleep(10);
     }
     return nullptr;
@@ -76,19 +77,22 @@ TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRu
     DWORD gui = GetCurrentThreadId();
     std::thread user([&] {
         HWND window = waitForWindow(gui, L"", L"Main");
-        if (!window)
+        if (window == nullptr) {
             return;
+        }
         HWND pushButton = GetWindow(window, GW_CHILD);
         for (int round = 0; round < 2; ++round) {
             PostMessageW(pushButton, BM_CLICK, 0, 0);
             HWND box = waitForWindow(gui, L"#32770", L"");
-            if (!box)
+            if (box == nullptr) {
                 break;
+            }
             // The message box's text is its static control 0xFFFF.
             boxes.push_back({windowText(box), windowText(GetDlgItem(box, 0xFFFF))});
             PostMessageW(box, WM_COMMAND, IDOK, 0);
-            for (int i = 0; i < 2000 && IsWindow(box); ++i)
+            for (int i = 0; i < 2000 && IsWindow(box) != 0; ++i) {
                 Sleep(10);
+            }
         }
         closedByHelper = true;
         PostMessageW(window, WM_CLOSE, 0, 0);

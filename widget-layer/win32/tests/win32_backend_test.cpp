@@ -29,8 +29,9 @@ struct Recorder final : backend::PlatformEvents, backend::FormEvents, backend::B
     void clicked() override
     {
         ++clicks;
-        if (onClick)
+        if (onClick) {
             onClick();
+        }
     }
 
     int localeChanges = 0;
@@ -164,18 +165,20 @@ TEST(Win32Fonts, FontsHaveTheRequestedCharacterHeightAndPitch)
         // TMPF_FIXED_PITCH set means variable pitch.
         bool fixed = (metrics.text.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
         EXPECT_EQ(fixed, c.pitch == fpFixed);
-        if (c.pitch == fpFixed)
+        if (c.pitch == fpFixed) {
             EXPECT_EQ(metrics.narrowWidth, metrics.wideWidth);
-        else
+        } else {
             EXPECT_LT(metrics.narrowWidth, metrics.wideWidth);
+        }
     }
 }
 
-int CALLBACK firstFamily(const LOGFONTW *font, const TEXTMETRICW *, DWORD type, LPARAM found)
+int CALLBACK firstFamily(const LOGFONTW *font, const TEXTMETRICW * /*unused*/, DWORD type, LPARAM found)
 {
-    if (!(type & TRUETYPE_FONTTYPE) || font->lfFaceName[0] == L'@')
+    if (((type & TRUETYPE_FONTTYPE) == 0u) || font->lfFaceName[0] == L'@') {
         return 1;
-    *reinterpret_cast<std::wstring *>(found) = font->lfFaceName;
+    }
+    *fromInteger<std::wstring *>(found) = font->lfFaceName;
     return 0;
 }
 
@@ -217,7 +220,7 @@ protected:
     static void paintQueued()
     {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -277,8 +280,9 @@ TEST_F(Win32Backend, ClientSizeAndResizesAreReported)
     std::size_t before = events.resizes.size();
     ShowWindow(window, SW_MINIMIZE);
     ShowWindow(window, SW_RESTORE);
-    for (std::size_t i = before; i < events.resizes.size(); ++i)
+    for (std::size_t i = before; i < events.resizes.size(); ++i) {
         EXPECT_EQ(events.resizes[i], (Size{400, 300})) << "a minimised window has no client area to lay out";
+    }
 }
 
 TEST_F(Win32Backend, TheFirstShowPlacesTheWindowByItsOuterSize)
@@ -532,7 +536,7 @@ TEST_F(Win32Backend, ANewMemoWindowKeepsTextFontPlaceTabOrderAndFocus)
     memo->setText("kept\nacross");
     form->setTabOrder({memo.get(), button.get()});
     HWND before = handleOf(*memo);
-    auto fontBefore = reinterpret_cast<HFONT>(SendMessageW(before, WM_GETFONT, 0, 0));
+    auto *fontBefore = fromInteger<HFONT>(SendMessageW(before, WM_GETFONT, 0, 0));
     SetFocus(before);
 
     memo->setWordWrap(false);
@@ -540,7 +544,7 @@ TEST_F(Win32Backend, ANewMemoWindowKeepsTextFontPlaceTabOrderAndFocus)
     ASSERT_NE(after, before) << "word wrap is read only when the edit control is made";
     EXPECT_FALSE(IsWindow(before));
     EXPECT_EQ(memo->text(), "kept\nacross");
-    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(after, WM_GETFONT, 0, 0)), fontBefore);
+    EXPECT_EQ(fromInteger<HFONT>(SendMessageW(after, WM_GETFONT, 0, 0)), fontBefore);
     EXPECT_EQ(boundsInParent(after), (Rect{0, 31, 284, 251}));
     EXPECT_EQ(GetWindow(handleOf(*form), GW_CHILD), after) << "still first in the tab order";
     EXPECT_EQ(GetFocus(), after);
@@ -559,15 +563,16 @@ public:
     PaintCounter(const PaintCounter &) = delete;
     PaintCounter &operator=(const PaintCounter &) = delete;
 
-    int count() const { return count_; }
+    static int count() { return count_; }
 
 private:
     static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam)
     {
-        const auto *message = reinterpret_cast<const MSG *>(lParam);
+        const auto *message = fromInteger<const MSG *>(lParam);
         if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_PAINT &&
-            message->hwnd == window_)
+            message->hwnd == window_) {
             ++count_;
+        }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
@@ -602,18 +607,18 @@ TEST_F(Win32Backend, FontsAreDeletedWithTheirPeersAndWhenReplaced)
     std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
     TFont font;
     memo->setFont(font);
-    auto first = reinterpret_cast<HGDIOBJ>(SendMessageW(handleOf(*memo), WM_GETFONT, 0, 0));
+    auto *first = fromInteger<HGDIOBJ>(SendMessageW(handleOf(*memo), WM_GETFONT, 0, 0));
     ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
 
     font.SetHeight(-15);
     memo->setFont(font);
-    auto second = reinterpret_cast<HGDIOBJ>(SendMessageW(handleOf(*memo), WM_GETFONT, 0, 0));
+    auto *second = fromInteger<HGDIOBJ>(SendMessageW(handleOf(*memo), WM_GETFONT, 0, 0));
     EXPECT_NE(second, first);
     EXPECT_EQ(GetObjectType(first), 0u) << "the replaced font is deleted";
     ASSERT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_FONT));
 
     form->setFont(font);
-    auto formFont = reinterpret_cast<HGDIOBJ>(SendMessageW(handleOf(*form), WM_GETFONT, 0, 0));
+    auto *formFont = fromInteger<HGDIOBJ>(SendMessageW(handleOf(*form), WM_GETFONT, 0, 0));
     ASSERT_EQ(GetObjectType(formFont), static_cast<DWORD>(OBJ_FONT));
 
     memo.reset();
@@ -691,8 +696,8 @@ BOOL CALLBACK findDialog(HWND window, LPARAM found)
 {
     wchar_t name[16];
     GetClassNameW(window, name, 16);
-    if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND *>(found) = window;
+    if (std::wstring(name) == L"#32770" && IsWindowVisible(window) != 0) {
+        *fromInteger<HWND *>(found) = window;
         return FALSE;
     }
     return TRUE;
@@ -705,7 +710,7 @@ std::thread closeErrorBox(DWORD thread, ErrorBox &seen, std::atomic<bool> &close
         for (int i = 0; i < 1000 && !closed; ++i) {
             HWND box = nullptr;
             EnumThreadWindows(thread, findDialog, reinterpret_cast<LPARAM>(&box));
-            if (box) {
+            if (box != nullptr) {
                 seen.title = windowText(box);
                 // The message box's text is its static control 0xFFFF.
                 seen.text = windowText(GetDlgItem(box, 0xFFFF));
