@@ -111,10 +111,11 @@ public:
     virtual void setFont(const TFont &font) = 0;
     /// The controls in the order Tab visits them.
     virtual void setTabOrder(const std::vector<ControlPeer *> &controls) = 0;
-    /// Marks the window as the application's main window, owning the
-    /// program's taskbar button itself when ownsTaskbarButton is true.
-    /// Called once, before the window is first shown.
-    virtual void setMainWindow(bool ownsTaskbarButton) = 0;
+    /// Makes the window the application's main window; called once, before
+    /// it is first shown. With standsForProgram the window itself stands for
+    /// the program on the desktop (in a taskbar, say); without, a hidden
+    /// window of the application does, where the toolkit has one.
+    virtual void setMainWindow(bool standsForProgram) = 0;
     /// Shows the window. On the first show the peer asks place for the
     /// position from the outer size as soon as it knows it, and again should
     /// the outer size turn out different once the window is on screen.

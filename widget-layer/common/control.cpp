@@ -74,12 +74,6 @@ void TControl::SetTabOrder(int Value)
     }
 }
 
-void TControl::SetParentFont(bool Value)
-{
-    parentFont_ = Value;
-    parentFontChanged();
-}
-
 void TControl::placeAt(int left, int top, int width, int height)
 {
     left_ = left;

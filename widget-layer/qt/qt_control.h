@@ -33,13 +33,7 @@ public:
         widget_->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
     }
 
-    void setFont(const TFont &font) override
-    {
-        widget_->setFont(resolveFont(font));
-        QPalette palette = widget_->palette();
-        applyFontColor(palette, font);
-        widget_->setPalette(palette);
-    }
+    void setFont(const TFont &font) override { applyFont(*widget_, font); }
 
 protected:
     Widget *native() const { return widget_; }

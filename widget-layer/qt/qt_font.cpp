@@ -1,5 +1,6 @@
 #include "qt/qt_font.h"
 
+#include "common/named_values.h"
 #include "qt/qt_text.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <optional>
 
 namespace widgets::qt {
 namespace {
@@ -123,29 +125,32 @@ QFont resolveFont(const TFont &font)
 
 QColor toQColor(TColor color)
 {
-    if (!IsSystemColor(color)) {
-        return {static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF)};
+    const std::optional<SystemColor> named = systemColorOf(color);
+    if (!named) {
+        const Rgb rgb = rgbOf(color);
+        return {rgb.red, rgb.green, rgb.blue};
     }
     const QPalette palette = QApplication::palette();
-    switch (color) {
-    case clBtnFace:
-        return palette.color(QPalette::Button);
-    case clWindow:
+    switch (*named) {
+    case SystemColor::window:
         return palette.color(QPalette::Base);
-    case clWindowText:
+    case SystemColor::windowText:
         return palette.color(QPalette::WindowText);
-    default:
-        return palette.color(QPalette::Window);
+    case SystemColor::buttonFace:
+        break;
     }
+    return palette.color(QPalette::Button);
 }
 
-void applyFontColor(QPalette &palette, const TFont &font)
+void applyFont(QWidget &widget, const TFont &font)
 {
+    widget.setFont(resolveFont(font));
     const QColor color = toQColor(font.Color());
+    QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
+    widget.setPalette(palette);
 }
 
 } // namespace widgets::qt

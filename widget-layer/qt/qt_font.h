@@ -1,4 +1,4 @@
-// Turning the layer's font requests into Qt fonts and colours.
+// Turning the layer's font requests and colours into Qt's, and applying them.
 #ifndef WIDGETS_QT_FONT_H
 #define WIDGETS_QT_FONT_H
 
@@ -7,7 +7,7 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPalette>
+#include <QWidget>
 
 namespace widgets::qt {
 
@@ -21,8 +21,9 @@ QFont resolveFont(const TFont &font);
 /// The colour, looking system colours up in the application's palette.
 QColor toQColor(TColor color);
 
-/// Sets the text colour roles of palette to the font's colour.
-void applyFontColor(QPalette &palette, const TFont &font);
+/// Gives widget the font that font resolves to and the font's colour as the
+/// colour of its text.
+void applyFont(QWidget &widget, const TFont &font);
 
 } // namespace widgets::qt
 

@@ -73,13 +73,7 @@ public:
         widget_->setPalette(palette);
     }
 
-    void setFont(const TFont &font) override
-    {
-        widget_->setFont(resolveFont(font));
-        QPalette palette = widget_->palette();
-        applyFontColor(palette, font);
-        widget_->setPalette(palette);
-    }
+    void setFont(const TFont &font) override { applyFont(*widget_, font); }
 
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override
     {
@@ -93,9 +87,9 @@ public:
         }
     }
 
-    // Every top-level Qt window has its own taskbar entry; there is no hidden
-    // application window to take it from.
-    void setMainWindow(bool /*ownsTaskbarButton*/) override {}
+    // Every top-level Qt window stands for itself; there is no hidden
+    // application window to stand for the program instead.
+    void setMainWindow(bool /*standsForProgram*/) override {}
 
     void show(const backend::Placement &place) override
     {

@@ -59,7 +59,7 @@ struct FakeForm final : backend::FormPeer {
     void setColor(TColor /*color*/) override {}
     void setFont(const TFont & /*font*/) override {}
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override { tabOrder = controls; }
-    void setMainWindow(bool ownsTaskbarButton) override { mainWindow = ownsTaskbarButton ? 1 : 0; }
+    void setMainWindow(bool standsForProgram) override { mainWindow = standsForProgram ? 1 : 0; }
     void show(const backend::Placement &place) override
     {
         if (place) {

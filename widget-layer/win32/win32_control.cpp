@@ -13,11 +13,6 @@ namespace {
 // The window property that leads from a control's window to its peer.
 constexpr const wchar_t *peerProperty = L"widgets.win32.Win32Control";
 
-COLORREF toColorRef(TColor color)
-{
-    return IsSystemColor(color) ? GetSysColor(static_cast<int>(color & 0xFF)) : color & 0xFFFFFF;
-}
-
 } // namespace
 
 Win32Control::Win32Control(Win32Form &form) : form_(form), id_(form.nextControlId()) {}

@@ -85,7 +85,8 @@ FontHandle createFont(const TFont &font)
     request.lfItalic = static_cast<BYTE>(font.Style().Contains(fsItalic));
     request.lfUnderline = static_cast<BYTE>(font.Style().Contains(fsUnderline));
     request.lfStrikeOut = static_cast<BYTE>(font.Style().Contains(fsStrikeOut));
-    request.lfCharSet = font.Charset();
+    const CharacterSet charset = characterSetOf(font.Charset());
+    request.lfCharSet = charset.any ? DEFAULT_CHARSET : charset.number;
     request.lfOutPrecision = OUT_DEFAULT_PRECIS;
     request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     request.lfQuality = DEFAULT_QUALITY;

@@ -4,6 +4,7 @@
 #include "win32/win32_text.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,13 +65,13 @@ void Win32Form::moveTo(Point outerTopLeft)
 
 void Win32Form::setColor(TColor color)
 {
-    HBRUSH brush =
-        IsSystemColor(color) ? GetSysColorBrush(static_cast<int>(color & 0xFF)) : CreateSolidBrush(color);
+    const std::optional<SystemColor> named = systemColorOf(color);
+    HBRUSH brush = named ? GetSysColorBrush(systemColorIndex(*named)) : CreateSolidBrush(toColorRef(color));
     if (ownBackground_) {
         DeleteObject(background_);
     }
     background_ = brush;
-    ownBackground_ = !IsSystemColor(color);
+    ownBackground_ = !named;
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -92,10 +93,10 @@ void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
     }
 }
 
-void Win32Form::setMainWindow(bool ownsTaskbarButton)
+void Win32Form::setMainWindow(bool standsForProgram)
 {
     platform_.setMainWindow(window_);
-    if (ownsTaskbarButton) {
+    if (standsForProgram) {
         SetWindowLongPtrW(window_, GWL_EXSTYLE, GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
         return;
     }

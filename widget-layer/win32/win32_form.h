@@ -23,7 +23,7 @@ public:
     void setColor(TColor color) override;
     void setFont(const TFont &font) override;
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override;
-    void setMainWindow(bool ownsTaskbarButton) override;
+    void setMainWindow(bool standsForProgram) override;
     void show(const backend::Placement &place) override;
     void hide() override;
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-/// A colour: 0x00BBGGRR for a plain colour, or a system colour, which has 0xFF
-/// in the top byte and the Windows system colour index (COLOR_...) in the low
-/// byte, so that a backend can map it to the desktop's current palette.
+/// A colour: 0x00BBGGRR for a plain colour, or one of the desktop's named
+/// colours below (0xFF in the top byte), which a backend takes from the
+/// desktop's current palette.
 using TColor = std::uint32_t;
 
 /// The face colour of push buttons and dialogs; the default form background.

@@ -28,13 +28,6 @@ public:
     explicit TComponent(TComponent *AOwner);
     ~TComponent() override;
 
-    /// The owner given at construction, or null.
-    TComponent *Owner() const { return owner_; }
-    /// The number of components this one owns.
-    int ComponentCount() const { return static_cast<int>(components_.size()); }
-    /// The owned component at Index, in order of creation.
-    TComponent *Components(int Index) const { return components_.at(static_cast<std::size_t>(Index)); }
-
 protected:
     /// Deletes every owned component now, newest first. A class whose own
     /// resources must outlive its components (a window and its child windows)

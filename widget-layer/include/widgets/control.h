@@ -65,7 +65,6 @@ public:
     /// then the control follows its parent's font.
     TFont *const Font;
     /// Whether the control follows its parent's font (true until Font is changed).
-    void SetParentFont(bool Value);
     bool ParentFont() const { return parentFont_; }
 
 protected:

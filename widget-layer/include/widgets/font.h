@@ -18,11 +18,11 @@ enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 /// The styles of a font; empty for a plain font.
 using TFontStyles = TSet<TFontStyle>;
 
-/// A character set number as Windows counts them.
+/// A character set number; DEFAULT_CHARSET asks for any set the face has.
 using TFontCharset = std::uint8_t;
-// A macro, not a constant, because <windows.h> defines the same macro with the
-// same value: identical redefinitions are allowed in whatever order the
-// headers come.
+// A macro, not a constant, because a program may include <windows.h> too,
+// which defines the same macro with the same value: identical redefinitions
+// are allowed in whatever order the headers come.
 #ifndef DEFAULT_CHARSET
 #define DEFAULT_CHARSET 1
 #endif

@@ -29,8 +29,8 @@ enum TPosition {
 };
 
 /// A top-level window. Its controls are laid out again whenever its client
-/// area changes size. The native window is made at construction, so the
-/// application must be able to reach its toolkit by then (Initialize).
+/// area changes size. The native window is made at construction, which
+/// starts the toolkit if the application's Initialize has not yet.
 class TForm : public TComponent {
 public:
     explicit TForm(TComponent *AOwner);

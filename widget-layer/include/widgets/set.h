@@ -18,10 +18,6 @@ public:
 
     /// Whether the set holds the given value.
     constexpr bool Contains(Enum member) const { return (bits_ & bit(member)) != 0; }
-    /// Adds one value.
-    constexpr void Include(Enum member) { bits_ |= bit(member); }
-    /// Removes one value.
-    constexpr void Exclude(Enum member) { bits_ &= ~bit(member); }
     /// Whether the set holds no value.
     constexpr bool Empty() const { return bits_ == 0; }
 
