@@ -1,0 +1,135 @@
+// Forms: size, placement, the main window and its taskbar button, closing,
+// background.
+#include "win32/win32_text.h"
+#include "win32_test_support.h"
+
+namespace {
+
+using namespace win32test;
+
+TEST_F(Win32Backend, ClientSizeAndResizesAreReported)
+{
+    std::unique_ptr<backend::FormPeer> form = platform->createForm(events);
+    HWND window = handleOf(*form);
+    EXPECT_TRUE(events.resizes.empty()) << "nothing is reported while the window is being made";
+
+    form->setClientSize(284, 282);
+    EXPECT_EQ(clientRect(window), (Rect{0, 0, 284, 282}));
+    ASSERT_EQ(events.resizes, std::vector<Size>{(Size{284, 282})});
+
+    form->setClientSize(284, 282);
+    EXPECT_EQ(events.resizes.size(), 1u) << "an unchanged size is not reported again";
+
+    RECT frame{0, 0, 400, 300};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(styleOf(window)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(events.resizes.back(), (Size{400, 300}));
+
+    form->show([](Size) { return Point{50, 60}; });
+    std::size_t before = events.resizes.size();
+    ShowWindow(window, SW_MINIMIZE);
+    ShowWindow(window, SW_RESTORE);
+    for (std::size_t i = before; i < events.resizes.size(); ++i) {
+        EXPECT_EQ(events.resizes[i], (Size{400, 300})) << "a minimised window has no client area to lay out";
+    }
+}
+
+TEST_F(Win32Backend, TheFirstShowPlacesTheWindowByItsOuterSize)
+{
+    std::unique_ptr<backend::FormPeer> form = platform->createForm(events);
+    form->setClientSize(284, 282);
+    HWND window = handleOf(*form);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    Size outer{frame.right - frame.left, frame.bottom - frame.top};
+
+    std::vector<Size> asked;
+    form->show([&](Size size) {
+        asked.push_back(size);
+        return Point{123, 77};
+    });
+    ASSERT_EQ(asked, std::vector<Size>{outer});
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, 123);
+    EXPECT_EQ(frame.top, 77);
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    form->hide();
+    EXPECT_FALSE(IsWindowVisible(window));
+    form->show([&](Size size) {
+        asked.push_back(size);
+        return Point{0, 0};
+    });
+    EXPECT_EQ(asked.size(), 1u) << "later shows keep the place";
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(Win32Backend, AMainWindowOwnsItsTaskbarButtonOrLeavesItToAHiddenOwner)
+{
+    std::unique_ptr<backend::FormPeer> own = hiddenForm();
+    own->setMainWindow(true);
+    own->show([](Size) { return Point{0, 0}; });
+    HWND window = handleOf(*own);
+    EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    own.reset();
+
+    std::unique_ptr<backend::FormPeer> lent = platform->createForm(events);
+    lent->setCaption("Form1");
+    lent->setMainWindow(false);
+    lent->show([](Size) { return Point{0, 0}; });
+    HWND owner = GetWindow(handleOf(*lent), GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(GetWindowLongPtrW(handleOf(*lent), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(GetWindowThreadProcessId(owner, nullptr), GetCurrentThreadId());
+    EXPECT_EQ(windowText(owner), L"win32_backend_test") << "the taskbar button bears the program's title";
+    EXPECT_TRUE(IsWindowVisible(owner)) << "the owner carries the taskbar button";
+    RECT frame;
+    GetWindowRect(owner, &frame);
+    EXPECT_EQ(frame.right - frame.left, 0);
+
+    // Closing from the taskbar button closes the main form.
+    PostMessageW(owner, WM_CLOSE, 0, 0);
+    runQueued();
+    EXPECT_EQ(events.closeRequests, 1);
+    EXPECT_TRUE(IsWindow(owner));
+}
+
+TEST_F(Win32Backend, CloseIsOnlyARequest)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    PostMessageW(handleOf(*form), WM_CLOSE, 0, 0);
+    runQueued();
+    EXPECT_EQ(events.closeRequests, 1);
+    EXPECT_TRUE(IsWindow(handleOf(*form)));
+}
+
+COLORREF erasedColour(HWND window)
+{
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+    COLORREF colour = GetPixel(memory, 8, 8);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return colour;
+}
+
+TEST_F(Win32Backend, TheBackgroundIsTheButtonFaceOrTheGivenColour)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    HWND window = handleOf(*form);
+    EXPECT_EQ(erasedColour(window), GetSysColor(COLOR_BTNFACE));
+    form->setColor(0x00336699);
+    EXPECT_EQ(erasedColour(window), COLORREF{0x00336699});
+    form->setColor(clWindow);
+    EXPECT_EQ(erasedColour(window), GetSysColor(COLOR_WINDOW));
+}
+
+} // namespace

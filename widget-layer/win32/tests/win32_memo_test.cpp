@@ -1,0 +1,142 @@
+// The text box: its text, its styles, a new window when a style needs one,
+// and redrawing during updates.
+#include "win32/win32_text.h"
+#include "win32_test_support.h"
+
+#include <string>
+
+namespace {
+
+using namespace win32test;
+
+TEST_F(Win32Backend, TheMemoHoldsTextWithWindowsLineBreaks)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    HWND handle = handleOf(*memo);
+
+    memo->setText("-1\n1000    2000\n\nÜ");
+    EXPECT_EQ(windowText(handle), L"-1\r\n1000    2000\r\n\r\n\u00DC");
+    EXPECT_EQ(memo->text(), "-1\n1000    2000\n\nÜ");
+
+    SetWindowTextW(handle, L"typed\r\nby hand");
+    EXPECT_EQ(memo->text(), "typed\nby hand");
+
+    // More than the edit control's default limit of 30000 characters, and
+    // the user may still type beyond it.
+    std::string longText(40000, 'x');
+    memo->setText(longText);
+    SendMessageW(handle, EM_SETSEL, 40000, 40000);
+    SendMessageW(handle, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"y"));
+    EXPECT_EQ(memo->text(), longText + "y");
+}
+
+TEST_F(Win32Backend, TheMemosStylesFollowItsSettings)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    struct Case {
+        TScrollStyle scrollBars;
+        bool wordWrap, wantReturns, readOnly;
+        LONG_PTR present, absent;
+    };
+    for (const Case &c : {
+             Case{ssVertical, true, true, false, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
+                  WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY},
+             Case{ssNone, true, true, false, ES_MULTILINE, WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL},
+             Case{ssBoth, false, false, true, WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY,
+                  ES_WANTRETURN},
+             Case{ssHorizontal, false, true, false, WS_HSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
+                  WS_VSCROLL | ES_READONLY},
+         }) {
+        memo->setScrollBars(c.scrollBars);
+        memo->setWordWrap(c.wordWrap);
+        memo->setWantReturns(c.wantReturns);
+        memo->setReadOnly(c.readOnly);
+        LONG_PTR style = styleOf(handleOf(*memo));
+        EXPECT_EQ(style & c.present, c.present) << "scroll bars " << c.scrollBars;
+        EXPECT_EQ(style & c.absent, 0) << "scroll bars " << c.scrollBars;
+        EXPECT_TRUE(GetWindowLongPtrW(handleOf(*memo), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    }
+}
+
+TEST_F(Win32Backend, ANewMemoWindowKeepsTextFontPlaceTabOrderAndFocus)
+{
+    std::unique_ptr<backend::FormPeer> form = shownForm();
+    std::unique_ptr<backend::ButtonPeer> button = platform->createButton(*form, events);
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    TFont font;
+    font.SetName("Courier New");
+    font.SetHeight(-15);
+    font.SetPitch(fpFixed);
+    memo->setFont(font);
+    memo->setBounds({0, 31, 284, 251});
+    memo->setText("kept\nacross");
+    form->setTabOrder({memo.get(), button.get()});
+    HWND before = handleOf(*memo);
+    auto *fontBefore = fromInteger<HFONT>(SendMessageW(before, WM_GETFONT, 0, 0));
+    SetFocus(before);
+
+    memo->setWordWrap(false);
+    HWND after = handleOf(*memo);
+    ASSERT_NE(after, before) << "word wrap is read only when the edit control is made";
+    EXPECT_FALSE(IsWindow(before));
+    EXPECT_EQ(memo->text(), "kept\nacross");
+    EXPECT_EQ(fromInteger<HFONT>(SendMessageW(after, WM_GETFONT, 0, 0)), fontBefore);
+    EXPECT_EQ(boundsInParent(after), (Rect{0, 31, 284, 251}));
+    EXPECT_EQ(GetWindow(handleOf(*form), GW_CHILD), after) << "still first in the tab order";
+    EXPECT_EQ(GetFocus(), after);
+}
+
+// Counts the WM_PAINT messages that the message loop takes for one window.
+class PaintCounter {
+public:
+    explicit PaintCounter(HWND window)
+    {
+        window_ = window;
+        count_ = 0;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &PaintCounter::hook, nullptr, GetCurrentThreadId());
+    }
+    ~PaintCounter() { UnhookWindowsHookEx(hook_); }
+    PaintCounter(const PaintCounter &) = delete;
+    PaintCounter &operator=(const PaintCounter &) = delete;
+
+    static int count() { return count_; }
+
+private:
+    static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto *message = fromInteger<const MSG *>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_PAINT &&
+            message->hwnd == window_) {
+            ++count_;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline HWND window_ = nullptr;
+    static inline int count_ = 0;
+    HHOOK hook_;
+};
+
+TEST_F(Win32Backend, RedrawingStopsDuringAnUpdateAndResumesWithOneRepaint)
+{
+    std::unique_ptr<backend::FormPeer> form = shownForm();
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    memo->setBounds({0, 31, 284, 251});
+    paintQueued();
+    PaintCounter paints(handleOf(*memo));
+
+    memo->setRedraw(false);
+    memo->setText("many\nlines");
+    memo->setText("and more\nlines");
+    paintQueued();
+    EXPECT_EQ(paints.count(), 0) << "nothing is painted while redrawing is suspended";
+
+    memo->setRedraw(true);
+    paintQueued();
+    EXPECT_EQ(paints.count(), 1) << "resuming repaints once";
+    EXPECT_EQ(memo->text(), "and more\nlines");
+}
+
+} // namespace
