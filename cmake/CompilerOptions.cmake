@@ -1,14 +1,7 @@
 # Warnings for every target of the project; the presets turn them into errors.
 add_compile_options(-Wall -Wextra -Wpedantic)
 
-# KANVO_SANITIZE lists the sanitizers to build every target with (the asan and
-# tsan presets set it). Reports are fatal so that a test cannot pass over one.
-set(KANVO_SANITIZE "" CACHE STRING "Sanitizers to build with, for example address;undefined")
-if(KANVO_SANITIZE)
-    list(JOIN KANVO_SANITIZE "," _kanvo_sanitizers)
-    add_compile_options(-fsanitize=${_kanvo_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=${_kanvo_sanitizers})
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
 
 # Hardening of every binary we ship.
 include(CheckPIESupported)
@@ -17,7 +10,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
     # Fortification needs the optimiser and clashes with the sanitizers' own
     # interceptors, so optimised builds without sanitizers get it.
-    if(NOT KANVO_SANITIZE)
+    if(NOT SANITIZERS)
         add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
     endif()
     add_link_options(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:--enable-new-dtags)

@@ -72,7 +72,7 @@ endif()
 include(CPack)
 
 # A sanitized build makes no package worth checking.
-if(BUILD_TESTING AND NOT KANVO_SANITIZE)
+if(BUILD_TESTING AND NOT SANITIZERS)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME package_contents
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/check_package.py
