@@ -165,9 +165,15 @@ void stream_upwards(const std::int32_t *src, float *values, float *doubles, std:
     scalar_upwards(src, values, doubles, i, n);
 }
 
+// TRELIX_SSE2_ONLY builds the library for testing the SSE2 kernels on a
+// processor that has AVX2.
 bool has_avx2() noexcept
 {
+#if defined(TRELIX_SSE2_ONLY)
+    return false;
+#else
     return __builtin_cpu_supports("avx2");
+#endif
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // twice, once flush against the guard page below the arena and once against
 // the one above it, and the whole arena is compared byte for byte with the
 // reference run on an identical arena.
-#include "guarded_pages.h"
+#include "guarded_memory.h"
 #include "reference.h"
 #include "trelix.h"
 
@@ -97,7 +97,7 @@ public:
 private:
     static constexpr std::size_t capacity = 4096; // elements
     static constexpr std::ptrdiff_t margin = 8;   // elements on the side away from the guard
-    GuardedPages pages_{capacity * sizeof(std::uint32_t)};
+    GuardedMemory pages_{capacity * sizeof(std::uint32_t)};
     std::vector<std::uint32_t> pattern_;
 };
 

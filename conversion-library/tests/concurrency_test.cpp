@@ -1,12 +1,14 @@
 // Many threads calling at once, each on its own arrays, each in its own
 // rounding mode and overlap layout, so that any state shared between calls,
-// or a rounding mode leaking from one thread to another, shows. This is the
-// test that ThreadSanitizer builds lean on.
+// or a rounding mode leaking from one thread to another, shows. These are the
+// tests that ThreadSanitizer builds lean on.
 #include "reference.h"
+#include "rounding.h"
 #include "trelix.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cfenv>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <latch>
 #include <thread>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -82,4 +85,30 @@ TEST(Concurrency, ThreadsConvertTheirOwnArraysAtOnce)
         t.join();
     }
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// The rounding mode is per thread, and so must the guard's state be: each
+// thread sets its mode in MXCSR alone, as a host may.
+TEST(Concurrency, ThreadsInDifferentModes)
+{
+    const std::vector<std::int32_t> input = rounding::inputs();
+    std::array<bool, 8> right{};
+    std::vector<std::thread> threads;
+    threads.reserve(right.size());
+    for (std::size_t t = 0; t < right.size(); ++t) {
+        threads.emplace_back([&, t] {
+            _mm_setcsr((_mm_getcsr() & ~0x6000U) | (static_cast<unsigned>(t % 4) << 13));
+            bool all = true;
+            for (int round = 0; round < 2000; ++round) {
+                all = all && static_cast<bool>(rounding::rounds_to_nearest(input));
+            }
+            right[t] = all;
+        });
+    }
+    for (std::thread &t : threads) {
+        t.join();
+    }
+    for (std::size_t t = 0; t < right.size(); ++t) {
+        EXPECT_TRUE(right[t]) << "thread " << t;
+    }
 }

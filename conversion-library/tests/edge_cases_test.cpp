@@ -1,5 +1,7 @@
 // The routine's documented edge cases, each with its expected outputs written
-// out rather than computed, so that they also check the reference model.
+// out rather than computed, so that they also check the reference model, and
+// the words before and after every array checked untouched.
+#include "reference.h"
 #include "trelix.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,48 +87,66 @@ const std::vector<EdgeCase> edge_cases = {
       10.0F}},
 };
 
-// Byte copies, because the first output may be the input's int32_t storage.
-std::vector<std::uint32_t> bits_of(const void *p, std::size_t n)
-{
-    std::vector<std::uint32_t> bits(n);
-    std::memcpy(bits.data(), p, n * sizeof(std::uint32_t));
-    return bits;
-}
+constexpr std::size_t lead = 4; // untouched words before each array
 
-// Expected bits for storage of the given size: the prefix, then untouched.
+// Expected bits for storage of the given size: the lead, the prefix, then untouched.
 std::vector<std::uint32_t> expected_bits(const std::vector<float> &prefix, std::size_t size)
 {
-    std::vector<std::uint32_t> bits(size, untouched);
+    std::vector<std::uint32_t> bits(lead + size, untouched);
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        bits[i] = std::bit_cast<std::uint32_t>(prefix[i]);
+        bits[lead + i] = std::bit_cast<std::uint32_t>(prefix[i]);
     }
     return bits;
 }
 
+// The three arrays, each after lead untouched words, and the call on them.
+struct Storage {
+    std::vector<std::uint32_t> input;
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint32_t> doubles;
+
+    template <typename Routine> trelix_bool call(Routine routine, const EdgeCase &c)
+    {
+        auto *in = reinterpret_cast<std::int32_t *>(input.data() + lead);
+        float *out = c.values_on_input ? reinterpret_cast<float *>(in)
+                                       : reinterpret_cast<float *>(values.data() + lead);
+        auto *twice = reinterpret_cast<float *>(doubles.data() + lead);
+        const bool null = c.null_input_and_doubles;
+        return routine(null ? nullptr : in, c.input_high, out, c.values_high, null ? nullptr : twice,
+                       c.doubles_high);
+    }
+};
+
 } // namespace
 
+// The library and the reference model each on storage of their own.
 TEST(TestConv, EdgeCases)
 {
     for (const EdgeCase &c : edge_cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::int32_t> input = c.input;
-        const std::vector<std::int32_t> entry = input;
         const std::size_t out_size = std::max<std::size_t>(c.values.size(), 4) + 3;
-        std::vector<float> values(out_size, std::bit_cast<float>(untouched));
-        std::vector<float> doubles(out_size, std::bit_cast<float>(untouched));
-        float *values_at = c.values_on_input ? reinterpret_cast<float *>(input.data()) : values.data();
-
-        const bool null = c.null_input_and_doubles;
-        const trelix_bool result = test_conv(null ? nullptr : input.data(), c.input_high, values_at,
-                                             c.values_high, null ? nullptr : doubles.data(), c.doubles_high);
-
-        EXPECT_EQ(result, c.result);
-        if (c.values_on_input) {
-            EXPECT_EQ(bits_of(values_at, input.size()), expected_bits(c.values, input.size()));
-        } else {
-            EXPECT_EQ(input, entry);
-            EXPECT_EQ(bits_of(values.data(), out_size), expected_bits(c.values, out_size));
+        Storage real{std::vector<std::uint32_t>(lead + c.input.size(), untouched),
+                     std::vector<std::uint32_t>(lead + out_size, untouched),
+                     std::vector<std::uint32_t>(lead + out_size, untouched)};
+        for (std::size_t i = 0; i < c.input.size(); ++i) {
+            real.input[lead + i] = static_cast<std::uint32_t>(c.input[i]);
         }
-        EXPECT_EQ(bits_of(doubles.data(), out_size), expected_bits(c.doubles, out_size));
+        const std::vector<std::uint32_t> entry = real.input;
+        Storage model = real;
+
+        EXPECT_EQ(real.call(test_conv, c), c.result);
+        EXPECT_EQ(model.call(reference::test_conv, c), c.result);
+
+        if (c.values_on_input) {
+            EXPECT_EQ(real.input, expected_bits(c.values, c.input.size()));
+            EXPECT_EQ(real.values, expected_bits({}, out_size));
+        } else {
+            EXPECT_EQ(real.input, entry);
+            EXPECT_EQ(real.values, expected_bits(c.values, out_size));
+        }
+        EXPECT_EQ(real.doubles, expected_bits(c.doubles, out_size));
+        EXPECT_EQ(model.input, real.input);
+        EXPECT_EQ(model.values, real.values);
+        EXPECT_EQ(model.doubles, real.doubles);
     }
 }

@@ -1,8 +1,9 @@
 // Arrays shorter than the first output, null addresses and highest indices
-// below -1. Each array ends flush against an inaccessible page, so a read or
-// write past what it holds faults; an array that holds nothing points at the
-// inaccessible page itself.
-#include "guarded_pages.h"
+// below -1. Each array lies flush against an inaccessible page, once ending at
+// the page above it and once starting at the page below it, so a read or write
+// past what it holds, on either side, faults; an array that holds nothing
+// points at the inaccessible page itself.
+#include "guarded_memory.h"
 #include "reference.h"
 #include "trelix.h"
 
@@ -58,6 +59,8 @@ const std::vector<ShortCase> short_cases = {
     {"empty input", sized(-1), sized(9), sized(9), 0, 0},
     {"empty second output", sized(9), sized(9), sized(-1), 0, 0},
     {"input below -1", sized(-2), sized(9), sized(9), 0, 0},
+    {"input at INT32_MIN", sized(INT32_MIN), sized(9), sized(9), 0, 0},
+    {"second output below -1", sized(9), sized(9), sized(-5), 0, 0},
     {"second output at INT32_MIN", sized(9), sized(9), sized(INT32_MIN), 0, 0},
     {"first output -1, the others null", null(9), sized(-1), null(9), 1, 0},
     {"first output -1, the others empty", sized(-1), sized(-1), sized(-1), 1, 0},
@@ -68,9 +71,11 @@ const std::vector<ShortCase> short_cases = {
 
 template <typename T> class GuardedArray {
 public:
-    explicit GuardedArray(Array a)
+    GuardedArray(Array a, bool from_lower_guard)
         : pages_(static_cast<std::size_t>(std::max(a.holds, 0)) * sizeof(T)),
-          data_(a.holds < 0 ? nullptr : pages_.flush_end<T>(static_cast<std::size_t>(a.holds))),
+          data_(a.holds < 0        ? nullptr
+                : from_lower_guard ? reinterpret_cast<T *>(pages_.begin())
+                                   : pages_.flush_end<T>(static_cast<std::size_t>(a.holds))),
           size_(static_cast<std::size_t>(std::max(a.holds, 0)))
     {
     }
@@ -78,7 +83,7 @@ public:
     std::size_t size() const { return size_; }
 
 private:
-    GuardedPages pages_;
+    GuardedMemory pages_;
     T *data_;
     std::size_t size_;
 };
@@ -94,34 +99,41 @@ std::vector<std::uint32_t> words(const void *p, std::size_t n)
     return w;
 }
 
+void check_short_case(const ShortCase &c, bool from_lower_guard)
+{
+    GuardedArray<std::int32_t> input(c.input, from_lower_guard);
+    GuardedArray<float> values(c.values, from_lower_guard);
+    GuardedArray<float> doubles(c.doubles, from_lower_guard);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input.data()[i] = static_cast<std::int32_t>(0x40000001U + 0x9E3779B9U * i);
+    }
+    std::fill_n(reinterpret_cast<std::uint32_t *>(values.data()), values.size(), untouched);
+    std::fill_n(reinterpret_cast<std::uint32_t *>(doubles.data()), doubles.size(), untouched);
+    const std::vector<std::uint32_t> entry = words(input.data(), input.size());
+
+    EXPECT_EQ(
+        test_conv(input.data(), c.input.high, values.data(), c.values.high, doubles.data(), c.doubles.high),
+        c.result);
+
+    EXPECT_EQ(words(input.data(), input.size()), entry);
+    std::vector<std::uint32_t> want_values(values.size(), untouched);
+    std::vector<std::uint32_t> want_doubles(doubles.size(), untouched);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(c.converted); ++i) {
+        want_values[i] = reference::float_bits(input.data()[i]);
+        want_doubles[i] = reference::float_bits(reference::doubled(input.data()[i]));
+    }
+    EXPECT_EQ(words(values.data(), values.size()), want_values);
+    EXPECT_EQ(words(doubles.data(), doubles.size()), want_doubles);
+}
+
 } // namespace
 
 TEST(ShortArrays, ConvertOnlyWhatEveryArrayHolds)
 {
     for (const ShortCase &c : short_cases) {
-        SCOPED_TRACE(c.name);
-        GuardedArray<std::int32_t> input(c.input);
-        GuardedArray<float> values(c.values);
-        GuardedArray<float> doubles(c.doubles);
-        for (std::size_t i = 0; i < input.size(); ++i) {
-            input.data()[i] = static_cast<std::int32_t>(0x40000001U + 0x9E3779B9U * i);
+        for (const bool from_lower_guard : {false, true}) {
+            SCOPED_TRACE(c.name + (from_lower_guard ? ", from the guard below" : ", up to the guard above"));
+            check_short_case(c, from_lower_guard);
         }
-        std::fill_n(reinterpret_cast<std::uint32_t *>(values.data()), values.size(), untouched);
-        std::fill_n(reinterpret_cast<std::uint32_t *>(doubles.data()), doubles.size(), untouched);
-        const std::vector<std::uint32_t> entry = words(input.data(), input.size());
-
-        EXPECT_EQ(test_conv(input.data(), c.input.high, values.data(), c.values.high, doubles.data(),
-                            c.doubles.high),
-                  c.result);
-
-        EXPECT_EQ(words(input.data(), input.size()), entry);
-        std::vector<std::uint32_t> want_values(values.size(), untouched);
-        std::vector<std::uint32_t> want_doubles(doubles.size(), untouched);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(c.converted); ++i) {
-            want_values[i] = reference::float_bits(input.data()[i]);
-            want_doubles[i] = reference::float_bits(reference::doubled(input.data()[i]));
-        }
-        EXPECT_EQ(words(values.data(), values.size()), want_values);
-        EXPECT_EQ(words(doubles.data(), doubles.size()), want_doubles);
     }
 }
