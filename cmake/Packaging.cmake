@@ -71,8 +71,9 @@ endif()
 
 include(CPack)
 
-# A sanitized build makes no package worth checking.
-if(BUILD_TESTING AND NOT SANITIZERS)
+# A sanitized build makes no package worth checking, nor does Trelix alone
+# (BUILD_KANVO off) make the full set.
+if(BUILD_TESTING AND NOT SANITIZERS AND TARGET kanvo)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME package_contents
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/check_package.py
