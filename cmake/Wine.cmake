@@ -24,10 +24,9 @@ target_sources(gtest INTERFACE ${CMAKE_CURRENT_LIST_DIR}/wine/started_threads.cp
 find_program(KANVO_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINEBOOT NAMES wineboot NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
-find_program(KANVO_XVFB NAMES Xvfb NO_CMAKE_FIND_ROOT_PATH)
 
 set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
-set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb)
+set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb.json)
 set(KANVO_WINE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wine)
 # A 32-bit prefix for the 32-bit build, as on the system the program was made
 # for; it is also half the size and made in half the time.
@@ -59,11 +58,10 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 # of a Wine session fixes the desktop's display for all the others, so a
 # console test started without one would leave a GUI test beside it unable to
 # open a window.
-add_test(NAME xvfb_start COMMAND ${KANVO_WINE_SCRIPTS}/xvfb.sh start ${KANVO_XVFB_STATE} ${KANVO_XVFB})
-add_test(NAME xvfb_stop COMMAND ${KANVO_WINE_SCRIPTS}/xvfb.sh stop ${KANVO_XVFB_STATE})
-set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP xvfb LABELS wine TIMEOUT 60)
+add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
+set_tests_properties(xvfb_start xvfb_stop PROPERTIES LABELS wine)
 # The display goes only once Wine has let go of it.
-set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP xvfb DEPENDS wine_stop LABELS wine TIMEOUT 60)
+set_tests_properties(xvfb_stop PROPERTIES DEPENDS wine_stop)
 
 function(kanvo_add_wine_test)
     cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
@@ -74,7 +72,7 @@ function(kanvo_add_wine_test)
     if(TARGET ${program})
         set(program ${KANVO_WINE} $<TARGET_FILE:${program}>)
     endif()
-    add_test(NAME ${arg_NAME} COMMAND ${KANVO_WINE_SCRIPTS}/xvfb.sh run ${KANVO_XVFB_STATE} ${program} ${arg_COMMAND})
+    add_test(NAME ${arg_NAME} COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${program} ${arg_COMMAND})
     set_tests_properties(${arg_NAME} PROPERTIES
         FIXTURES_REQUIRED "wine_prefix;xvfb"
         ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"

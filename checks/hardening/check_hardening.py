@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Checks the hardening of built binaries: ELF files through readelf, PE files
-by reading their headers. Prints every file with every missing property and
+"""Checks the hardening of built binaries: ELF files through pyelftools, PE
+files through pefile. Prints every file with every missing property and
 exits non-zero when anything is missing.
 
     check_hardening.py [--build-dir DIR] FILE...
@@ -11,13 +11,17 @@ import argparse
 import json
 import os
 import re
-import struct
-import subprocess
 import sys
 
+import pefile
+from elftools.elf.constants import P_FLAGS
+from elftools.elf.dynamic import DynamicSection
+from elftools.elf.elffile import ELFFile
 
-def readelf(*args):
-    return subprocess.run(["readelf", "-W", *args], check=True, capture_output=True, text=True).stdout
+DF_TEXTREL = 0x4
+DF_BIND_NOW = 0x8
+DF_1_NOW = 0x1
+DF_1_PIE = 0x08000000
 
 
 def stack_protected(producer):
@@ -26,11 +30,20 @@ def stack_protected(producer):
     return bool(options) and options[-1] in ("-fstack-protector-strong", "-fstack-protector-all")
 
 
-def compile_units(path):
-    """(source file, producer) for each unit of ours, from the debug information."""
-    info = readelf("--debug-dump=info", path)
-    found = re.findall(r"DW_AT_producer\s*:.*?:\s*(GNU (?!AS).*)\n(?:.*\n)*?.*DW_AT_name\s*:.*:\s*(\S+)$", info, re.M)
-    return [(name, producer) for producer, name in found]
+def compile_units(elf):
+    """(source file, producer) for each unit of ours, compiled by GCC, from the debug information; the
+    assembler's units say nothing of the compiler's options."""
+    if not elf.has_dwarf_info():
+        return []
+    units = []
+    for unit in elf.get_dwarf_info().iter_CUs():
+        attributes = unit.get_top_DIE().attributes
+        if "DW_AT_producer" not in attributes or "DW_AT_name" not in attributes:
+            continue
+        producer = attributes["DW_AT_producer"].value.decode(errors="replace")
+        if producer.startswith("GNU ") and not producer.startswith("GNU AS"):
+            units.append((attributes["DW_AT_name"].value.decode(errors="replace"), producer))
+    return units
 
 
 def fortified(command):
@@ -38,88 +51,87 @@ def fortified(command):
     return bool(levels) and levels[-1][0] in ("2", "3")
 
 
+def dynamic_entries(elf):
+    """The dynamic section's entries as (tag, entry) pairs."""
+    return [(tag.entry.d_tag, tag) for section in elf.iter_sections() if isinstance(section, DynamicSection)
+            for tag in section.iter_tags()]
+
+
+def imports_fortified_calls(elf):
+    """Fortified calls show as undefined dynamic symbols such as __memcpy_chk."""
+    symbols = elf.get_section_by_name(".dynsym")
+    return symbols is not None and any(
+        symbol["st_shndx"] == "SHN_UNDEF" and re.fullmatch(r"__(?!stack_chk_fail)\w+_chk", symbol.name)
+        for symbol in symbols.iter_symbols())
+
+
 def elf_problems(path, compile_commands):
     problems = []
-    header = readelf("-h", path)
-    segments = readelf("-l", path)
-    dynamic = readelf("-d", path)
-    symbols = readelf("--dyn-syms", path)
+    with open(path, "rb") as f:
+        elf = ELFFile(f)
+        segments = {segment["p_type"]: segment for segment in elf.iter_segments()}
+        dynamic = dynamic_entries(elf)
+        flags = sum(entry["d_val"] for tag, entry in dynamic if tag == "DT_FLAGS")
+        flags_1 = sum(entry["d_val"] for tag, entry in dynamic if tag == "DT_FLAGS_1")
 
-    if "EXEC (" in header:
-        problems.append("not position-independent (ELF type EXEC)")
-    elif "INTERP" in segments and not re.search(r"\(FLAGS_1\).*PIE", dynamic):
-        problems.append("executable without the PIE flag")
-    if "GNU_RELRO" not in segments:
-        problems.append("no RELRO segment")
-    if not re.search(r"\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW", dynamic):
-        problems.append("not bound at load (no BIND_NOW): RELRO is only partial")
-    stack = re.search(r"GNU_STACK\s+\S+\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S+)", segments)
-    if not stack:
-        problems.append("no GNU_STACK segment: the stack may be executable")
-    elif "E" in stack.group(1):
-        problems.append("executable stack")
-    if "TEXTREL" in dynamic:
-        problems.append("text relocations")
-    if "(RPATH)" in dynamic:
-        problems.append("DT_RPATH present (only RUNPATH is wanted)")
-    for paths in re.findall(r"\(RUNPATH\)\s+Library runpath: \[(.*)\]", dynamic):
-        for entry in paths.split(":"):
-            if not entry.startswith("$ORIGIN"):
-                problems.append(f"RUNPATH entry outside $ORIGIN: {entry}")
+        if elf.header["e_type"] == "ET_EXEC":
+            problems.append("not position-independent (ELF type EXEC)")
+        elif "PT_INTERP" in segments and not flags_1 & DF_1_PIE:
+            problems.append("executable without the PIE flag")
+        if "PT_GNU_RELRO" not in segments:
+            problems.append("no RELRO segment")
+        if not flags & DF_BIND_NOW and not flags_1 & DF_1_NOW:
+            problems.append("not bound at load (no BIND_NOW): RELRO is only partial")
+        stack = segments.get("PT_GNU_STACK")
+        if stack is None:
+            problems.append("no GNU_STACK segment: the stack may be executable")
+        elif stack["p_flags"] & P_FLAGS.PF_X:
+            problems.append("executable stack")
+        if flags & DF_TEXTREL or any(tag == "DT_TEXTREL" for tag, _ in dynamic):
+            problems.append("text relocations")
+        if any(tag == "DT_RPATH" for tag, _ in dynamic):
+            problems.append("DT_RPATH present (only RUNPATH is wanted)")
+        for entry in (entry for tag, entry in dynamic if tag == "DT_RUNPATH"):
+            for directory in entry.runpath.split(":"):
+                if not directory.startswith("$ORIGIN"):
+                    problems.append(f"RUNPATH entry outside $ORIGIN: {directory}")
 
-    units = compile_units(path)
-    if not units:
-        problems.append("no debug information to tell how it was compiled")
-    elif not all(stack_protected(producer) for _, producer in units):
-        problems.append("a unit compiled without the stack protector")
-    # Fortified calls show in the imports; a binary whose only copies come
-    # from inlined builtins has none, and then the build's own record of each
-    # unit's command line is asked.
-    if not re.search(r"\b__(?!stack_chk_fail)\w+_chk@", symbols):
-        unfortified = [name for name, _ in units if not fortified(compile_commands.get(name, ""))]
-        if not compile_commands or unfortified:
-            problems.append("_FORTIFY_SOURCE not in effect: no fortified calls"
-                            + (f"; units without it: {', '.join(unfortified)}" if unfortified else ""))
+        units = compile_units(elf)
+        if not units:
+            problems.append("no debug information to tell how it was compiled")
+        elif not all(stack_protected(producer) for _, producer in units):
+            problems.append("a unit compiled without the stack protector")
+        # A binary whose only copies come from inlined builtins has no fortified
+        # calls, and then the build's own record of each unit's command line is asked.
+        if not imports_fortified_calls(elf):
+            unfortified = [name for name, _ in units if not fortified(compile_commands.get(name, ""))]
+            if not compile_commands or unfortified:
+                problems.append("_FORTIFY_SOURCE not in effect: no fortified calls"
+                                + (f"; units without it: {', '.join(unfortified)}" if unfortified else ""))
     return problems
 
 
-IMAGE_FILE_RELOCS_STRIPPED = 0x0001
-DLL_HIGH_ENTROPY_VA = 0x0020
-DLL_DYNAMIC_BASE = 0x0040
-DLL_NX_COMPAT = 0x0100
-SCN_MEM_EXECUTE = 0x20000000
-SCN_MEM_WRITE = 0x80000000
-
-
 def pe_problems(path):
-    problems = []
-    with open(path, "rb") as f:
-        data = f.read()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
+    try:
+        pe = pefile.PE(path, fast_load=True)
+    except pefile.PEFormatError:
         return ["not a PE file"]
-    _machine, sections, _, _, _, optional_size, characteristics = struct.unpack_from("<HHIIIHH", data, pe + 4)
-    optional = pe + 24
-    magic = struct.unpack_from("<H", data, optional)[0]
-    is_64 = magic == 0x20B
-    dll_characteristics = struct.unpack_from("<H", data, optional + 70)[0]
-    directories = optional + (112 if is_64 else 96)
-    reloc_rva, reloc_size = struct.unpack_from("<II", data, directories + 5 * 8)
+    problems = []
+    optional = pe.OPTIONAL_HEADER
+    is_64 = optional.Magic == pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS
+    relocations = optional.DATA_DIRECTORY[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
 
-    if not dll_characteristics & DLL_DYNAMIC_BASE:
+    if not optional.IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE:
         problems.append("no dynamic base (ASLR)")
-    if characteristics & IMAGE_FILE_RELOCS_STRIPPED or reloc_rva == 0 or reloc_size == 0:
+    if pe.FILE_HEADER.IMAGE_FILE_RELOCS_STRIPPED or relocations.VirtualAddress == 0 or relocations.Size == 0:
         problems.append("relocations stripped: ASLR cannot move the image")
-    if not dll_characteristics & DLL_NX_COMPAT:
+    if not optional.IMAGE_DLLCHARACTERISTICS_NX_COMPAT:
         problems.append("not NX compatible")
-    if is_64 and not dll_characteristics & DLL_HIGH_ENTROPY_VA:
+    if is_64 and not optional.IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA:
         problems.append("no high-entropy addresses")
-    table = optional + optional_size
-    for i in range(sections):
-        entry = table + 40 * i
-        name = data[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
-        flags = struct.unpack_from("<I", data, entry + 36)[0]
-        if flags & SCN_MEM_EXECUTE and flags & SCN_MEM_WRITE:
+    for section in pe.sections:
+        if section.IMAGE_SCN_MEM_EXECUTE and section.IMAGE_SCN_MEM_WRITE:
+            name = section.Name.rstrip(b"\0").decode("ascii", "replace")
             problems.append(f"section {name} is both writable and executable")
     return problems
 

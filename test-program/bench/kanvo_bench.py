@@ -18,7 +18,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+# The tests' Xvfb helper.
+sys.path.insert(0, os.path.join(here, "..", "..", "cmake"))
 
 import desktop  # noqa: E402
 import x11  # noqa: E402

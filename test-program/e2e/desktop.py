@@ -3,6 +3,7 @@ clicks with the pointer, types keys, copies through the clipboard and looks at t
 stock X tools (xdotool, xwininfo, xclip, ImageMagick's import). Every wait is for a condition, with a
 deadline."""
 
+import json
 import os
 import re
 import shutil
@@ -47,6 +48,12 @@ def process_status_kib(pid, field):
             if line.startswith(field + ":"):
                 return int(line.split()[1])
     raise RuntimeError(f"no {field} for process {pid}")
+
+
+def display_in(state_file):
+    """The display that `xvfb.py start` (cmake/xvfb.py, the tests' Xvfb helper) recorded in its state file."""
+    with open(state_file, encoding="utf-8") as f:
+        return json.load(f)["display"]
 
 
 def program_environment(display):

@@ -9,7 +9,6 @@ import sys
 
 import desktop
 import kanvo
-import xvfb
 
 
 def capture(display, executable, out):
@@ -33,7 +32,7 @@ def capture(display, executable, out):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--display-file", required=True, help="state file written by xvfb.py start")
+    parser.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
     parser.add_argument("--kanvo", required=True, help="the kanvo program to start")
     parser.add_argument("--out", required=True, help="folder for kanvo.png and memo.txt")
     args = parser.parse_args()
@@ -41,7 +40,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     desktop.require_tools()
-    display = desktop.Display(xvfb.read_state(args.display_file))
+    display = desktop.Display(desktop.display_in(args.display_file))
     screenshot, memo, lines, status = capture(display, args.kanvo, args.out)
     print(f"screenshot of the window after pressing Button1: {screenshot}")
     print(f"the memo's text ({len(lines)} lines): {memo}")

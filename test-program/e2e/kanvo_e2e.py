@@ -21,7 +21,6 @@ import desktop
 import kanvo
 import kanvo_capture
 import x11
-import xvfb
 
 LOADER_TIMEOUT = 30
 
@@ -77,7 +76,8 @@ def run_window(display, args):
         check(size == kanvo.CLIENT_SIZE, f"client area is {size}, expected {kanvo.CLIENT_SIZE}")
         # Xvfb runs no window manager, so the outer size is the client size and the window must sit
         # where the centring rule puts it on the virtual screen.
-        screen = tuple(int(n) for n in xvfb.SCREEN.split("x")[:2])
+        with x11.Connection(display.name) as connection:
+            screen = connection.screen_size()
         want = tuple((s - c) // 2 for s, c in zip(screen, size))
         place = app.window.position()
         check(place == want, f"window is at {place}, expected the centre {want}")
@@ -184,7 +184,7 @@ def main():
     install.add_argument("--datadir", default="share")
 
     on_display = argparse.ArgumentParser(add_help=False)
-    on_display.add_argument("--display-file", required=True, help="state file written by xvfb.py start")
+    on_display.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
     on_display.add_argument("--kanvo", required=True, help="the kanvo program to start")
     commands.add_parser("window", parents=[on_display])
     commands.add_parser("press", parents=[on_display])
@@ -202,7 +202,7 @@ def main():
         run_install(args)
         return
     desktop.require_tools()
-    display = desktop.Display(xvfb.read_state(args.display_file))
+    display = desktop.Display(desktop.display_in(args.display_file))
     commands = {
         "window": run_window,
         "press": run_press,

@@ -18,7 +18,6 @@ import sys
 import desktop
 import kanvo
 import x11
-import xvfb
 
 # Kanvo takes a few seconds to show its window under valgrind on a fast machine; allow for a slow one.
 VALGRIND_TIMEOUT = 240
@@ -203,7 +202,7 @@ def main():
         description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
     )
     on_display = argparse.ArgumentParser(add_help=False)
-    on_display.add_argument("--display-file", required=True, help="state file written by xvfb.py start")
+    on_display.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
     on_display.add_argument("--kanvo", required=True, help="the kanvo program to start")
     commands = parser.add_subparsers(dest="command", required=True)
     memcheck = commands.add_parser("memcheck", parents=[on_display])
@@ -214,7 +213,7 @@ def main():
     args = parser.parse_args()
 
     desktop.require_tools()
-    display = desktop.Display(xvfb.read_state(args.display_file))
+    display = desktop.Display(desktop.display_in(args.display_file))
     commands = {
         "memcheck": run_memcheck,
         "resize": run_resize,

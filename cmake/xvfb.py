@@ -1,9 +1,13 @@
-"""Starts and stops a virtual X server (Debian's xvfb) on a display number that is free at run time.
+"""Starts and stops a virtual X server (Debian's xvfb) on a display number that is free at run time: the
+one X display of every test that needs one, the black-box tests of kanvo and the Wine tests alike.
 
 As a program:  xvfb.py start STATE_FILE   starts a server that outlives this process and records its
                                            display and process id in STATE_FILE (JSON);
-               xvfb.py stop STATE_FILE    stops the server recorded there and removes the file.
-The tests' fixture and scripts/run use it that way; Python callers use start() and stop().
+               xvfb.py stop STATE_FILE    stops the server recorded there and removes the file;
+               xvfb.py run STATE_FILE COMMAND...
+                                          runs the command with DISPLAY set to the recorded display.
+The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use start() and
+stop().
 """
 
 import json
@@ -106,21 +110,33 @@ def _recorded_server(state_file):
     return pid if os.path.basename(program) == b"Xvfb" else None
 
 
+def run(state_file, command):
+    """Replaces this process with the command, on the display recorded in the state file."""
+    if not os.path.exists(state_file):
+        sys.exit(f"xvfb: no display running ({state_file} is missing); the test lacks its Xvfb fixture")
+    os.environ["DISPLAY"] = read_state(state_file)
+    os.execvp(command[0], command)
+
+
 def main(argv):
+    if len(argv) > 3 and argv[1] == "run":
+        run(argv[2], argv[3:])
     if len(argv) != 3 or argv[1] not in ("start", "stop"):
-        sys.exit("usage: xvfb.py start|stop STATE_FILE")
+        sys.exit("usage: xvfb.py start|stop STATE_FILE | xvfb.py run STATE_FILE COMMAND...")
     state_file = argv[2]
     # Also on start: a server left over by a run that never got to stop it goes first.
     pid = _recorded_server(state_file)
     if pid is not None:
         stop(pid)
     if argv[1] == "start":
+        os.makedirs(os.path.dirname(os.path.abspath(state_file)), exist_ok=True)
         display, pid = start(state_file + ".log")
         with open(state_file, "w", encoding="utf-8") as f:
             json.dump({"display": display, "pid": pid}, f)
         print(f"Xvfb {display} (pid {pid})")
     elif os.path.exists(state_file):
         os.remove(state_file)
+
 
 if __name__ == "__main__":
     main(sys.argv)

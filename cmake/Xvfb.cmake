@@ -1,0 +1,21 @@
+# Virtual X displays for the tests, through cmake/xvfb.py.
+#
+#   add_xvfb_fixture(<fixture> <state file>)
+#
+# adds the tests <fixture>_start and <fixture>_stop, the setup and cleanup of
+# the fixture <fixture>: a server on a free display number, recorded in the
+# state file. A test that requires the fixture runs on that display through
+#
+#   ${XVFB_RUN} <state file> <command> [<arg>...]
+#
+# or reads the display from the state file itself (its "display" entry).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(XVFB_HELPER ${CMAKE_CURRENT_LIST_DIR}/xvfb.py)
+set(XVFB_RUN ${Python3_EXECUTABLE} ${XVFB_HELPER} run)
+
+function(add_xvfb_fixture fixture state)
+    add_test(NAME ${fixture}_start COMMAND ${Python3_EXECUTABLE} ${XVFB_HELPER} start ${state})
+    add_test(NAME ${fixture}_stop COMMAND ${Python3_EXECUTABLE} ${XVFB_HELPER} stop ${state})
+    set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
+    set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
+endfunction()

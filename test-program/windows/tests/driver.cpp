@@ -1,0 +1,339 @@
+#include "driver.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace driver {
+
+namespace {
+
+const ULONGLONG driverStart = GetTickCount64();
+
+// The class name without the version prefix that side-by-side classes carry.
+std::wstring classOf(HWND window)
+{
+    std::wstring name(256, L'\0');
+    name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), static_cast<int>(name.size()))));
+    const std::size_t bang = name.rfind(L'!');
+    return bang == std::wstring::npos ? name : name.substr(bang + 1);
+}
+
+bool sameText(const std::wstring &a, const std::wstring &b)
+{
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+HWND childOfClass(HWND parent, const wchar_t *windowClass)
+{
+    for (HWND child : childrenOf(parent)) {
+        if (sameText(classOf(child), windowClass)) {
+            return child;
+        }
+    }
+    throw CheckFailed("the window has no child of class " + narrow(windowClass));
+}
+
+Box boxOf(const RECT &frame)
+{
+    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// What one press produces: the result "-1", then for k = 2..502 the number
+// 998 + k, four spaces and its double, one line each.
+std::vector<std::wstring> expectedLines()
+{
+    std::vector<std::wstring> lines{L"-1"};
+    for (int k = 2; k <= 502; ++k) {
+        lines.push_back(std::to_wstring(998 + k) + L"    " + std::to_wstring(2 * (998 + k)));
+    }
+    return lines;
+}
+
+} // namespace
+
+void check(bool passed, const std::string &what)
+{
+    if (!passed) {
+        throw CheckFailed(what);
+    }
+    std::printf("ok [%5.1fs]: %s\n", static_cast<double>(GetTickCount64() - driverStart) / 1000,
+                what.c_str());
+    std::fflush(stdout);
+}
+
+bool eventually(const std::function<bool()> &condition, DWORD timeout)
+{
+    const ULONGLONG end = GetTickCount64() + timeout;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (GetTickCount64() >= end) {
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
+std::string narrow(const std::wstring &text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    const auto length = static_cast<int>(text.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, result.data(), bytes, nullptr, nullptr);
+    return result;
+}
+
+std::wstring fullPath(const std::wstring &path)
+{
+    DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+    return full;
+}
+
+std::wstring folderOf(const std::wstring &path)
+{
+    return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+std::string show(const Box &box)
+{
+    return "(" + std::to_string(box.left) + "," + std::to_string(box.top) + " " + std::to_string(box.width) +
+           "x" + std::to_string(box.height) + ")";
+}
+
+Box clientBox(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    return {0, 0, client.right, client.bottom};
+}
+
+Box boxInClient(HWND parent, HWND child)
+{
+    RECT frame;
+    GetWindowRect(child, &frame);
+    std::array<POINT, 2> corners{{{frame.left, frame.top}, {frame.right, frame.bottom}}};
+    MapWindowPoints(HWND_DESKTOP, parent, corners.data(), 2);
+    return boxOf({corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+}
+
+Box outerBox(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return boxOf(frame);
+}
+
+std::vector<HWND> childrenOf(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+std::wstring textOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, replyTimeout, &length) == 0) {
+        throw CheckFailed("no answer to WM_GETTEXTLENGTH");
+    }
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                            SMTO_ABORTIFHUNG, replyTimeout, &copied) == 0) {
+        throw CheckFailed("no answer to WM_GETTEXT");
+    }
+    text.resize(copied);
+    return text;
+}
+
+void send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, replyTimeout, &result) == 0) {
+        throw CheckFailed("no answer to message " + std::to_string(message));
+    }
+}
+
+std::vector<std::wstring> linesOf(const std::wstring &text)
+{
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(L"\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::wstring::npos) {
+            return lines;
+        }
+        start = end + 2;
+    }
+}
+
+void checkTestRunLines(HWND memo, const std::string &when)
+{
+    const std::vector<std::wstring> lines = linesOf(textOf(memo));
+    const std::vector<std::wstring> expected = expectedLines();
+    for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i) {
+        if (lines[i] != expected[i]) {
+            throw CheckFailed(when + ": line " + std::to_string(i + 1) + " reads \"" + narrow(lines[i]) +
+                              "\", expected \"" + narrow(expected[i]) + "\"");
+        }
+    }
+    check(lines.size() == expected.size(),
+          when + ": the text box holds the 502 lines of the test run (it holds " +
+              std::to_string(lines.size()) + R"(, separated by "\r\n"))");
+}
+
+void clickByMessage(HWND button)
+{
+    send(button, BM_CLICK);
+}
+
+void clickByMouse(HWND button)
+{
+    const LPARAM inside = MAKELPARAM(10, 10);
+    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    PostMessageW(button, WM_LBUTTONUP, 0, inside);
+}
+
+void pressKey(HWND target, UINT key)
+{
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(target, WM_KEYDOWN, key, 1 | scan);
+    PostMessageW(target, WM_KEYUP, key, 1 | scan | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+}
+
+HWND focusOf(HWND window)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) == FALSE) {
+        return nullptr;
+    }
+    return info.hwndFocus;
+}
+
+LONG_PTR styleOf(HWND window)
+{
+    return GetWindowLongPtrW(window, GWL_STYLE);
+}
+
+LONG_PTR extendedStyleOf(HWND window)
+{
+    return GetWindowLongPtrW(window, GWL_EXSTYLE);
+}
+
+bool has(LONG_PTR style, LONG_PTR bits)
+{
+    return (style & bits) == bits;
+}
+
+Program::Program(const std::wstring &path)
+{
+    const std::wstring file = fullPath(path);
+    std::wstring commandLine = L"\"" + file + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    const std::wstring folder = folderOf(file);
+    if (CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                       &startup, &process_) == FALSE) {
+        throw CheckFailed("CreateProcessW failed for " + narrow(file) + ", error " +
+                          std::to_string(GetLastError()));
+    }
+}
+
+Program::~Program()
+{
+    if (!exitCode(0)) {
+        TerminateProcess(process_.hProcess, 1);
+        WaitForSingleObject(process_.hProcess, startTimeout);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+std::optional<DWORD> Program::exitCode(DWORD timeout) const
+{
+    if (WaitForSingleObject(process_.hProcess, timeout) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+std::vector<HWND> Program::windows() const
+{
+    std::vector<HWND> found;
+    for (HWND window : childrenOf(GetDesktopWindow())) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process_.dwProcessId && IsWindowVisible(window) != FALSE) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+Form Program::waitForForm() const
+{
+    WaitForInputIdle(process_.hProcess, startTimeout);
+    HWND found = nullptr;
+    const bool appeared = eventually(
+        [&] {
+            for (HWND window : windows()) {
+                std::wstring title(64, L'\0');
+                title.resize(static_cast<std::size_t>(GetWindowTextW(window, title.data(), 64)));
+                if (title == L"Form1") {
+                    found = window;
+                }
+            }
+            return found != nullptr || exitCode(0).has_value();
+        },
+        startTimeout);
+    if (const std::optional<DWORD> code = exitCode(0)) {
+        throw CheckFailed("kanvo.exe ended before its window appeared, exit code " + std::to_string(*code));
+    }
+    check(appeared, "kanvo.exe shows a window titled \"Form1\"");
+    return {found, childOfClass(found, L"Button"), childOfClass(found, L"Edit")};
+}
+
+void Program::close(const Form &form) const
+{
+    PostMessageW(form.window, WM_CLOSE, 0, 0);
+    const std::optional<DWORD> code = exitCode(startTimeout);
+    check(code.has_value(), "closing the window ends kanvo.exe");
+    check(*code == 0, "kanvo.exe ends with exit code 0 (got " + std::to_string(*code) + ")");
+}
+
+std::vector<std::wstring> Program::modules() const
+{
+    std::vector<HMODULE> handles(256);
+    DWORD needed = 0;
+    if (EnumProcessModules(process_.hProcess, handles.data(),
+                           static_cast<DWORD>(handles.size()) * static_cast<DWORD>(sizeof(HMODULE)),
+                           &needed) == FALSE) {
+        throw CheckFailed("EnumProcessModules failed, error " + std::to_string(GetLastError()));
+    }
+    handles.resize(std::min<std::size_t>(handles.size(), needed / sizeof(HMODULE)));
+    std::vector<std::wstring> paths;
+    for (HMODULE module : handles) {
+        std::wstring path(MAX_PATH, L'\0');
+        path.resize(GetModuleFileNameExW(process_.hProcess, module, path.data(), MAX_PATH));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+} // namespace driver

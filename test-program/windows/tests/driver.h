@@ -1,0 +1,105 @@
+// What the scenarios of kanvo_driver share: checks that print what they
+// checked and throw at the first that fails, waits for state that another
+// process changes, kanvo.exe started as a process, and its window and
+// controls read and driven through window messages.
+#pragma once
+
+#ifndef UNICODE
+#define UNICODE
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+constexpr DWORD startTimeout = 30000;
+constexpr DWORD replyTimeout = 20000;
+
+struct CheckFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Prints what was checked, with the seconds since the driver started, which
+// shows where a slow run spent its time; throws CheckFailed when it failed.
+void check(bool passed, const std::string &what);
+
+// Polls condition until it holds or the time is up; GUI state changes in
+// another process arrive when that process gets round to them.
+bool eventually(const std::function<bool()> &condition, DWORD timeout = replyTimeout);
+
+std::string narrow(const std::wstring &text);
+std::wstring fullPath(const std::wstring &path);
+std::wstring folderOf(const std::wstring &path);
+
+// Rectangles as the window design gives them: top left corner and size.
+struct Box {
+    int left, top, width, height;
+    friend bool operator==(const Box &, const Box &) = default;
+};
+
+std::string show(const Box &box);
+Box clientBox(HWND window);
+Box boxInClient(HWND parent, HWND child);
+Box outerBox(HWND window);
+
+std::vector<HWND> childrenOf(HWND parent);
+std::wstring textOf(HWND window);
+void send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+std::vector<std::wstring> linesOf(const std::wstring &text);
+
+// Compares the text box's text with the 502 lines of one press, naming the
+// first difference.
+void checkTestRunLines(HWND memo, const std::string &when);
+
+void clickByMessage(HWND button);
+// A click as the mouse makes it, queued for the program's message loop.
+void clickByMouse(HWND button);
+// A key press as the keyboard makes it, queued for the program's message loop.
+void pressKey(HWND target, UINT key);
+HWND focusOf(HWND window);
+LONG_PTR styleOf(HWND window);
+LONG_PTR extendedStyleOf(HWND window);
+bool has(LONG_PTR style, LONG_PTR bits);
+
+// kanvo.exe's window and its two controls.
+struct Form {
+    HWND window;
+    HWND button;
+    HWND memo;
+};
+
+// A started program, ended at the latest when the driver is done with it.
+// It starts in its own folder, so that only that folder can offer it a
+// trelix.dll.
+class Program {
+public:
+    explicit Program(const std::wstring &path);
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // The exit code, once the program has ended within the time.
+    std::optional<DWORD> exitCode(DWORD timeout) const;
+    // The program's visible top-level windows.
+    std::vector<HWND> windows() const;
+    // Waits for the window titled "Form1" and finds its controls.
+    Form waitForForm() const;
+    // Asks the window to close, as its close box does, and checks that the
+    // program then ends normally.
+    void close(const Form &form) const;
+    // The paths of the modules loaded into the program.
+    std::vector<std::wstring> modules() const;
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+} // namespace driver

@@ -1,0 +1,18 @@
+// The scenarios of kanvo_driver, one source file each; each takes the file
+// it works on and throws driver::CheckFailed at the first check that fails.
+#pragma once
+
+#include <string>
+
+namespace scenarios {
+
+void window(const std::wstring &kanvo);
+void press(const std::wstring &kanvo);
+void keyboard(const std::wstring &kanvo);
+void resize(const std::wstring &kanvo);
+void commaLocale(const std::wstring &kanvo);
+void withoutLibrary(const std::wstring &kanvo);
+void resources(const std::wstring &file);
+void missingResources(const std::wstring &file);
+
+} // namespace scenarios

@@ -1,0 +1,78 @@
+// The window as it first appears: its place and size, its two controls and
+// their styles, the common controls 6.0 that the manifest asks for; closing it
+// ends the program.
+#include "driver.h"
+#include "scenarios.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+using namespace driver;
+
+std::wstring lowercase(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return text;
+}
+
+} // namespace
+
+void scenarios::window(const std::wstring &kanvo)
+{
+    const Program program(kanvo);
+    const Form form = program.waitForForm();
+
+    check(program.windows() == std::vector<HWND>{form.window}, "Form1 is the program's only visible window");
+    check(GetWindow(form.window, GW_OWNER) == nullptr, "Form1 has no owner window");
+    check(has(extendedStyleOf(form.window), WS_EX_APPWINDOW),
+          "Form1 carries its own taskbar button (WS_EX_APPWINDOW)");
+
+    const Box client = clientBox(form.window);
+    check(client.width == 284 && client.height == 282, "the client area is 284x282, got " + show(client));
+    const Box outer = outerBox(form.window);
+    const int expectedLeft =
+        std::max(GetSystemMetrics(SM_XVIRTUALSCREEN), (GetSystemMetrics(SM_CXSCREEN) - outer.width) / 2);
+    const int expectedTop =
+        std::max(GetSystemMetrics(SM_YVIRTUALSCREEN), (GetSystemMetrics(SM_CYSCREEN) - outer.height) / 2);
+    check(outer.left == expectedLeft && outer.top == expectedTop,
+          "the window is centred on the primary display at " + std::to_string(expectedLeft) + "," +
+              std::to_string(expectedTop) + ", its outer rectangle is " + show(outer));
+
+    check(childrenOf(form.window).size() == 2, "the window holds two controls");
+    const Box button = boxInClient(form.window, form.button);
+    check(button == Box{6, 4, 75, 25}, "Button1 lies at (6,4 75x25), got " + show(button));
+    const Box memo = boxInClient(form.window, form.memo);
+    check(memo == Box{0, 31, 284, 251}, "Memo1 lies at (0,31 284x251), got " + show(memo));
+
+    check(textOf(form.button) == L"Button1", "the button reads \"Button1\"");
+    const LONG_PTR buttonStyle = styleOf(form.button);
+    const LONG_PTR buttonKind = buttonStyle & BS_TYPEMASK;
+    check((buttonKind == BS_PUSHBUTTON || buttonKind == BS_DEFPUSHBUTTON) && has(buttonStyle, WS_TABSTOP),
+          "the button is a push button and a tab stop");
+
+    check(textOf(form.memo) == L"Memo1", "the text box holds the one line \"Memo1\"");
+    const LONG_PTR memoStyle = styleOf(form.memo);
+    check(has(memoStyle, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP),
+          "the text box is multi-line, takes Enter, has a vertical scroll bar and is a tab stop");
+    check((memoStyle & (WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY)) == 0,
+          "the text box wraps its lines (no horizontal scroll bar or scrolling) and is not read-only");
+    check(has(extendedStyleOf(form.memo), WS_EX_CLIENTEDGE), "the text box has a sunken edge");
+
+    // With the manifest honoured, the loader binds the side-by-side common
+    // controls 6 and not the system folder's version 5.
+    std::wstring controls;
+    for (const std::wstring &module : program.modules()) {
+        if (lowercase(module).ends_with(L"\\comctl32.dll")) {
+            controls = lowercase(module);
+        }
+    }
+    check(controls.find(L"\\winsxs\\") != std::wstring::npos &&
+              controls.find(L"microsoft.windows.common-controls") != std::wstring::npos &&
+              controls.find(L"_6.0.") != std::wstring::npos,
+          "kanvo.exe uses the common controls 6.0 from the side-by-side store (" + narrow(controls) + ")");
+
+    program.close(form);
+}
