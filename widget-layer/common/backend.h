@@ -87,8 +87,15 @@ class MemoPeer : public ControlPeer {
 public:
     /// Replaces the whole text in one operation.
     virtual void setText(const std::string &text) = 0;
+    /// Appends lines (joined by "\n") after the last line in one operation:
+    /// a line break goes first unless the text is empty or ends with one. The
+    /// caret, the selection and the scroll position stay as they were.
+    virtual void appendLines(const std::string &lines) = 0;
     /// The whole text as the user sees it.
     virtual std::string text() const = 0;
+    /// The number of lines of text(); a final line break ends the last line
+    /// rather than starting another.
+    virtual int lineCount() const = 0;
     /// Stops (false) or resumes (true) redrawing; resuming repaints once.
     virtual void setRedraw(bool redraw) = 0;
     virtual void setScrollBars(TScrollStyle scrollBars) = 0;

@@ -3,7 +3,27 @@
 #include "common/backend.h"
 #include "common/memo_lines.h"
 
+#include <algorithm>
+
 namespace widgets {
+namespace {
+
+// The memo's own text, kept as its peer would keep it.
+void appendLines(std::string &text, const std::string &lines)
+{
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+    }
+    text += lines;
+}
+
+int lineCount(const std::string &text)
+{
+    const auto breaks = static_cast<int>(std::ranges::count(text, '\n'));
+    return !text.empty() && text.back() != '\n' ? breaks + 1 : breaks;
+}
+
+} // namespace
 
 backend::MemoPeer *MemoLines::peer() const
 {
@@ -22,6 +42,20 @@ void MemoLines::SetNativeText(const std::string &Text)
     } else {
         memo_.text_ = Text;
     }
+}
+
+void MemoLines::AppendNativeLines(const std::string &Lines)
+{
+    if (peer() != nullptr) {
+        peer()->appendLines(Lines);
+    } else {
+        appendLines(memo_.text_, Lines);
+    }
+}
+
+int MemoLines::NativeLineCount() const
+{
+    return peer() != nullptr ? peer()->lineCount() : lineCount(memo_.text_);
 }
 
 void MemoLines::SetNativeRedraw(bool Redraw)

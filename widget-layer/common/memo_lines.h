@@ -17,6 +17,8 @@ public:
 protected:
     std::string NativeText() const override;
     void SetNativeText(const std::string &Text) override;
+    void AppendNativeLines(const std::string &Lines) override;
+    int NativeLineCount() const override;
     void SetNativeRedraw(bool Redraw) override;
 
 private:

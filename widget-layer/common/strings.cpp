@@ -45,6 +45,7 @@ void TStrings::Clear()
 {
     if (Updating()) {
         pending_.clear();
+        replacing_ = true;
     } else {
         SetNativeText({});
     }
@@ -54,18 +55,18 @@ int TStrings::Add(const std::string &S)
 {
     if (Updating()) {
         pending_.push_back(S);
-        return static_cast<int>(pending_.size()) - 1;
+        return Count() - 1;
     }
-    std::vector<std::string> all = lines();
-    all.push_back(S);
-    SetNativeText(joinLines(all));
-    return static_cast<int>(all.size()) - 1;
+    AppendNativeLines(S);
+    return NativeLineCount() - 1;
 }
 
 void TStrings::BeginUpdate()
 {
     if (updateDepth_ == 0) {
-        pending_ = lines();
+        pending_.clear();
+        replacing_ = false;
+        nativeCount_.reset();
         SetNativeRedraw(false);
     }
     ++updateDepth_;
@@ -79,28 +80,44 @@ void TStrings::EndUpdate()
     if (--updateDepth_ > 0) {
         return;
     }
-    std::vector<std::string> done = std::move(pending_);
+    const std::string done = joinLines(pending_);
+    if (replacing_) {
+        SetNativeText(done);
+    } else if (!pending_.empty()) {
+        AppendNativeLines(done);
+    }
     pending_.clear();
-    SetNativeText(joinLines(done));
     SetNativeRedraw(true);
+}
+
+int TStrings::nativeCount() const
+{
+    // Nobody types while the program is inside an update, so the count
+    // holds until its end.
+    if (!nativeCount_) {
+        nativeCount_ = NativeLineCount();
+    }
+    return *nativeCount_;
 }
 
 int TStrings::Count() const
 {
-    return static_cast<int>(Updating() ? pending_.size() : lines().size());
+    if (!Updating()) {
+        return NativeLineCount();
+    }
+    return (replacing_ ? 0 : nativeCount()) + static_cast<int>(pending_.size());
 }
 
 std::string TStrings::operator[](int Index) const
 {
-    std::vector<std::string> native;
-    if (!Updating()) {
-        native = splitLines(NativeText());
-    }
-    const std::vector<std::string> &all = Updating() ? pending_ : native;
-    if (Index < 0 || static_cast<std::size_t>(Index) >= all.size()) {
+    if (Index < 0 || Index >= Count()) {
         throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
     }
-    return all[static_cast<std::size_t>(Index)];
+    const int native = Updating() && replacing_ ? 0 : (Updating() ? nativeCount() : NativeLineCount());
+    if (Index >= native) {
+        return pending_[static_cast<std::size_t>(Index - native)];
+    }
+    return splitLines(NativeText())[static_cast<std::size_t>(Index)];
 }
 
 std::string TStrings::Text() const
@@ -116,10 +133,18 @@ void TStrings::SetText(const std::string &Value)
 {
     BeginUpdate();
     pending_ = splitLines(Value);
+    replacing_ = true;
     EndUpdate();
 }
 
 std::vector<std::string> TStrings::lines() const
 {
-    return Updating() ? pending_ : splitLines(NativeText());
+    std::vector<std::string> all;
+    if (!Updating() || !replacing_) {
+        all = splitLines(NativeText());
+    }
+    if (Updating()) {
+        all.insert(all.end(), pending_.begin(), pending_.end());
+    }
+    return all;
 }

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace widgets::qt {
@@ -43,6 +45,41 @@ public:
     }
 
     void setText(const std::string &text) override { native()->setPlainText(toQString(text)); }
+
+    void appendLines(const std::string &lines) override
+    {
+        MemoEdit &edit = *native();
+        // By number, since a cursor moves with text inserted where it stands.
+        const int anchor = edit.textCursor().anchor();
+        const int position = edit.textCursor().position();
+        const int vertical = edit.verticalScrollBar()->value();
+        const int horizontal = edit.horizontalScrollBar()->value();
+        QTextDocument &document = *edit.document();
+        // As setPlainText does, the text set by the program leaves no undo
+        // history behind, which would otherwise grow with every append.
+        document.setUndoRedoEnabled(false);
+        QTextCursor end(&document);
+        end.movePosition(QTextCursor::End);
+        if (!end.atBlockStart()) {
+            end.insertBlock();
+        }
+        end.insertText(toQString(lines));
+        document.setUndoRedoEnabled(true);
+        QTextCursor caret(&document);
+        caret.setPosition(anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        edit.setTextCursor(caret);
+        edit.verticalScrollBar()->setValue(vertical);
+        edit.horizontalScrollBar()->setValue(horizontal);
+    }
+
+    int lineCount() const override
+    {
+        // Blocks are the lines; an empty last block is no line of its own.
+        const QTextDocument &document = *native()->document();
+        const bool lastEmpty = document.lastBlock().length() <= 1;
+        return document.blockCount() - (lastEmpty ? 1 : 0);
+    }
 
     std::string text() const override
     {

@@ -5,6 +5,7 @@
 
 #include "common/backend.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -37,7 +38,20 @@ struct FakeMemo final : backend::MemoPeer, FakeControl {
         text_ = t;
         calls.emplace_back("setText");
     }
+    void appendLines(const std::string &lines) override
+    {
+        if (!text_.empty() && text_.back() != '\n') {
+            text_ += '\n';
+        }
+        text_ += lines;
+        calls.emplace_back("appendLines");
+    }
     std::string text() const override { return text_; }
+    int lineCount() const override
+    {
+        const auto breaks = static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
+        return !text_.empty() && text_.back() != '\n' ? breaks + 1 : breaks;
+    }
     void setRedraw(bool redraw) override { calls.emplace_back(redraw ? "redraw on" : "redraw off"); }
     void setScrollBars(TScrollStyle /*scrollBars*/) override {}
     void setWordWrap(bool /*wordWrap*/) override {}

@@ -57,8 +57,42 @@ TEST_F(MemoLinesTest, OnlyTheOutermostEndUpdateHandsTheControlAllLinesInOneCall)
     EXPECT_EQ((*lines)[2], "c");
 
     lines->EndUpdate();
-    EXPECT_EQ(native->calls, (Calls{"redraw off", "setText", "redraw on"}));
+    EXPECT_EQ(native->calls, (Calls{"redraw off", "appendLines", "redraw on"}));
     EXPECT_EQ(native->text(), "a\nb\nc");
+}
+
+TEST_F(MemoLinesTest, APressSetsTheTextOnceAndAppendsItsLinesInOneCall)
+{
+    native->type("the last run\nof two lines");
+    native->calls.clear();
+
+    lines->Clear();
+    lines->BeginUpdate();
+    for (int i = 0; i < 502; ++i) {
+        EXPECT_EQ(lines->Add(std::to_string(i)), i);
+    }
+    EXPECT_EQ(lines->Count(), 502);
+    EXPECT_EQ((*lines)[501], "501");
+    lines->EndUpdate();
+    EXPECT_EQ(native->calls, (Calls{"setText", "redraw off", "appendLines", "redraw on"}))
+        << "the text is set once and never read back and set again";
+    EXPECT_EQ(lines->Count(), 502);
+    EXPECT_EQ((*lines)[0], "0");
+    EXPECT_EQ((*lines)[501], "501");
+}
+
+TEST_F(MemoLinesTest, AClearInsideAnUpdateReplacesTheTextInOneCall)
+{
+    native->type("old\nlines");
+    native->calls.clear();
+    lines->BeginUpdate();
+    lines->Add("dropped");
+    lines->Clear();
+    lines->Add("kept");
+    EXPECT_EQ(lines->Count(), 1);
+    lines->EndUpdate();
+    EXPECT_EQ(native->calls, (Calls{"redraw off", "setText", "redraw on"}));
+    EXPECT_EQ(native->text(), "kept");
 }
 
 TEST_F(MemoLinesTest, OutsideAnUpdateTheLinesAreWhatTheUserTyped)
@@ -70,8 +104,15 @@ TEST_F(MemoLinesTest, OutsideAnUpdateTheLinesAreWhatTheUserTyped)
     EXPECT_THROW((*lines)[2], std::out_of_range);
     EXPECT_THROW((*lines)[-1], std::out_of_range);
 
-    lines->Add("third");
-    EXPECT_EQ(native->text(), "first\nsecond\nthird");
+    native->calls.clear();
+    EXPECT_EQ(lines->Add("third"), 2);
+    EXPECT_EQ(native->calls, (Calls{"appendLines"})) << "appended, not rewritten";
+    EXPECT_EQ(native->text(), "first\r\nsecond\nthird");
+    EXPECT_EQ(lines->Text(), "first\nsecond\nthird\n");
+
+    native->type("no final break");
+    EXPECT_EQ(lines->Add("next"), 1);
+    EXPECT_EQ(native->text(), "no final break\nnext");
 }
 
 TEST_F(MemoLinesTest, AnUpdateStartsFromTheTypedTextUnlessCleared)

@@ -1,6 +1,8 @@
 #include "win32/win32_control.h"
 #include "win32/win32_text.h"
 
+#include <algorithm>
+
 namespace widgets::win32 {
 namespace {
 
@@ -15,7 +17,9 @@ public:
     void setBounds(const Rect &bounds) override { place(bounds); }
     void setFont(const TFont &font) override { applyFont(font); }
     void setText(const std::string &text) override;
+    void appendLines(const std::string &lines) override;
     std::string text() const override;
+    int lineCount() const override;
     void setRedraw(bool redraw) override;
     void setScrollBars(TScrollStyle scrollBars) override;
     void setWordWrap(bool wordWrap) override;
@@ -82,9 +86,36 @@ void Win32Memo::setText(const std::string &text)
     SetWindowTextW(handle(), withCrLf(widen(text)).c_str());
 }
 
+void Win32Memo::appendLines(const std::string &lines)
+{
+    HWND window = handle();
+    DWORD selectionStart = 0;
+    DWORD selectionEnd = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&selectionStart),
+                 reinterpret_cast<LPARAM>(&selectionEnd));
+    const LRESULT firstVisible = SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const auto length = static_cast<WPARAM>(GetWindowTextLengthW(window));
+    const std::wstring current = windowText(window);
+    std::wstring added = withCrLf(widen(lines));
+    if (!current.empty() && current.back() != L'\n') {
+        added.insert(0, L"\r\n");
+    }
+    SendMessageW(window, EM_SETSEL, length, static_cast<LPARAM>(length));
+    SendMessageW(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
+    SendMessageW(window, EM_SETSEL, selectionStart, static_cast<LPARAM>(selectionEnd));
+    SendMessageW(window, EM_LINESCROLL, 0, firstVisible - SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
 std::string Win32Memo::text() const
 {
     return narrow(withLf(windowText(handle())));
+}
+
+int Win32Memo::lineCount() const
+{
+    const std::wstring text = windowText(handle());
+    const auto breaks = static_cast<int>(std::ranges::count(text, L'\n'));
+    return !text.empty() && text.back() != L'\n' ? breaks + 1 : breaks;
 }
 
 void Win32Memo::setRedraw(bool redraw)

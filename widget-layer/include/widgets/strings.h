@@ -4,14 +4,16 @@
 
 #include "widgets/component.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 /// A list of UTF-8 lines kept in a native control. Outside an update the lines
-/// are the control's own text, including what the user typed. BeginUpdate
-/// takes the lines over and stops the control's redrawing; updates nest, and
-/// the outermost EndUpdate hands the control all lines in one operation and
-/// lets it redraw once.
+/// are the control's own text, including what the user typed, and Add
+/// appends to it. BeginUpdate stops the control's redrawing and collects what
+/// is done to the lines; updates nest, and the outermost EndUpdate hands the
+/// control the result in one operation (the added lines, or all lines after a
+/// Clear or SetText) and lets it redraw once.
 class TStrings : public TObject {
 public:
     /// Removes every line.
@@ -41,14 +43,24 @@ protected:
     /// The control's text: lines joined by "\n", without a final line break.
     virtual std::string NativeText() const = 0;
     virtual void SetNativeText(const std::string &Text) = 0;
+    /// Appends Lines, joined by "\n", after the control's last line.
+    virtual void AppendNativeLines(const std::string &Lines) = 0;
+    /// The number of lines of the control's text.
+    virtual int NativeLineCount() const = 0;
     /// Stops (false) or resumes (true) the control's redrawing.
     virtual void SetNativeRedraw(bool Redraw) = 0;
 
 private:
     std::vector<std::string> lines() const;
+    /// The control's lines at the start of the update, counted once.
+    int nativeCount() const;
 
     int updateDepth_ = 0;
+    // The lines added since the update began; with replacing_ (after a Clear
+    // or SetText in the update) they take the place of the control's lines.
     std::vector<std::string> pending_;
+    bool replacing_ = false;
+    mutable std::optional<int> nativeCount_;
 };
 
 #endif

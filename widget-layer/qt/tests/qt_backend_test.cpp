@@ -153,6 +153,34 @@ TEST(QtMemo, AnUpdateStopsRedrawingAndEndsWithOneChangeOfText)
     });
 }
 
+TEST(QtMemo, AppendedLinesLeaveTheCaretTheViewAndNoUndoHistory)
+{
+    qtsupport::runWithMainForm(Form, [] {
+        QPlainTextEdit *edit = nativeMemo();
+        TStrings *lines = Form->Memo->Lines;
+        lines->Clear();
+        lines->BeginUpdate();
+        for (int i = 0; i < 500; ++i) {
+            lines->Add("line " + std::to_string(i));
+        }
+        lines->EndUpdate();
+        EXPECT_EQ(edit->textCursor().position(), 0)
+            << "the caret stays at the start, as after setting the text";
+        EXPECT_EQ(edit->verticalScrollBar()->value(), 0) << "the first lines stay in view";
+        EXPECT_FALSE(edit->document()->isUndoAvailable());
+        EXPECT_EQ(lines->Count(), 500);
+
+        QTextCursor caret = edit->textCursor();
+        caret.setPosition(3);
+        edit->setTextCursor(caret);
+        EXPECT_EQ(lines->Add("last"), 500);
+        EXPECT_EQ(edit->textCursor().position(), 3);
+        EXPECT_EQ(edit->document()->lastBlock().text().toStdString(), "last");
+        EXPECT_EQ(lines->Count(), 501);
+        EXPECT_FALSE(edit->document()->isUndoAvailable());
+    });
+}
+
 TEST(QtApplication, AnExceptionInAClickShowsTheErrorBoxAndTheProgramRunsOn)
 {
     int clicksAfterwards = 0;

@@ -31,6 +31,38 @@ TEST_F(Win32Backend, TheMemoHoldsTextWithWindowsLineBreaks)
     EXPECT_EQ(memo->text(), longText + "y");
 }
 
+TEST_F(Win32Backend, AppendedLinesKeepTheSelectionAndTheView)
+{
+    std::unique_ptr<backend::FormPeer> form = shownForm();
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    memo->setBounds({0, 31, 284, 251});
+    HWND handle = handleOf(*memo);
+
+    memo->setText("a\nb");
+    SendMessageW(handle, EM_SETSEL, 1, 1);
+    std::string many;
+    for (int i = 0; i < 200; ++i) {
+        many += "\nline " + std::to_string(i);
+    }
+    memo->appendLines("c" + many);
+    EXPECT_EQ(memo->text(), "a\nb\nc" + many);
+    EXPECT_EQ(memo->lineCount(), 203);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(handle, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 1U);
+    EXPECT_EQ(end, 1U);
+    EXPECT_EQ(SendMessageW(handle, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the first lines stay in view";
+
+    memo->setText("x\n");
+    memo->appendLines("y");
+    EXPECT_EQ(memo->text(), "x\ny") << "a final line break is not doubled";
+    memo->setText("");
+    memo->appendLines("only");
+    EXPECT_EQ(memo->text(), "only");
+    EXPECT_EQ(memo->lineCount(), 1);
+}
+
 TEST_F(Win32Backend, TheMemosStylesFollowItsSettings)
 {
     std::unique_ptr<backend::FormPeer> form = hiddenForm();
