@@ -2,6 +2,8 @@
 the text that a press of Button1 must leave in the memo, worked out here rather than taken from the
 program."""
 
+import argparse
+
 import desktop
 
 TITLE = "Form1"
@@ -60,3 +62,18 @@ class Kanvo:
         """Closes the window as a person would and returns the exit status."""
         self.window.close()
         return self.program.wait(timeout)
+
+
+def display_options():
+    """The options of every driver command that runs kanvo on a display, as a parent parser."""
+    options = argparse.ArgumentParser(add_help=False)
+    options.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
+    options.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    return options
+
+
+def run_on_display(run, args):
+    """Runs a driver command on the display that args name, and says PASS once it returns."""
+    desktop.require_tools()
+    run(desktop.Display(desktop.display_in(args.display_file)), args)
+    print("PASS")

@@ -31,9 +31,7 @@ def capture(display, executable, out):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
-    parser.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    parser = argparse.ArgumentParser(description=__doc__, parents=[kanvo.display_options()])
     parser.add_argument("--out", required=True, help="folder for kanvo.png and memo.txt")
     args = parser.parse_args()
     # Ending through an exception closes kanvo on the way out, also when scripts/run is stopped.

@@ -183,9 +183,7 @@ def main():
     install.add_argument("--libdir", default="lib")
     install.add_argument("--datadir", default="share")
 
-    on_display = argparse.ArgumentParser(add_help=False)
-    on_display.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
-    on_display.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    on_display = kanvo.display_options()
     commands.add_parser("window", parents=[on_display])
     commands.add_parser("press", parents=[on_display])
     commands.add_parser("capture", parents=[on_display])
@@ -201,8 +199,6 @@ def main():
     if args.command == "install":
         run_install(args)
         return
-    desktop.require_tools()
-    display = desktop.Display(desktop.display_in(args.display_file))
     commands = {
         "window": run_window,
         "press": run_press,
@@ -210,8 +206,7 @@ def main():
         "soak": run_soak,
         "no-start": run_no_start,
     }
-    commands[args.command](display, args)
-    print("PASS")
+    kanvo.run_on_display(commands[args.command], args)
 
 
 if __name__ == "__main__":

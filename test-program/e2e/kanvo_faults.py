@@ -201,9 +201,7 @@ def main():
     parser = argparse.ArgumentParser(
         description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
     )
-    on_display = argparse.ArgumentParser(add_help=False)
-    on_display.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
-    on_display.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    on_display = kanvo.display_options()
     commands = parser.add_subparsers(dest="command", required=True)
     memcheck = commands.add_parser("memcheck", parents=[on_display])
     memcheck.add_argument("--valgrind", default="valgrind")
@@ -212,16 +210,13 @@ def main():
         commands.add_parser(name, parents=[on_display])
     args = parser.parse_args()
 
-    desktop.require_tools()
-    display = desktop.Display(desktop.display_in(args.display_file))
     commands = {
         "memcheck": run_memcheck,
         "resize": run_resize,
         "burst": run_burst,
         "close-busy": run_close_busy,
     }
-    commands[args.command](display, args)
-    print("PASS")
+    kanvo.run_on_display(commands[args.command], args)
 
 
 if __name__ == "__main__":
