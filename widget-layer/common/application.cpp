@@ -5,9 +5,6 @@
 #include "common/toolkit.h"
 #include "widgets/form.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 // Constant-initialised pointer to a statically constructed object, so that
 // Application is valid before main whatever the order of initialisation.
@@ -22,69 +19,64 @@ TApplication::~TApplication()
 {
     // Forms go before the toolkit their windows belong to.
     DestroyComponents();
+    widgets::Toolkit::stop();
 }
 
-void TApplication::Initialize()
+// The program calls Initialize, MainForm, Terminate and Title on its
+// Application object, as on the platform it comes from; what they act on is
+// the running toolkit.
+void TApplication::Initialize() // NOLINT(readability-convert-member-functions-to-static)
 {
-    if (toolkit_) {
-        return;
-    }
-    try {
-        toolkit_ = std::make_unique<widgets::Toolkit>();
-    } catch (const widgets::backend::StartFailure &failure) {
-        // Without the toolkit there is no window to tell the user in.
-        std::fprintf(stderr, "%s\n", failure.what());
-        std::exit(EXIT_FAILURE);
-    }
+    widgets::Toolkit::running();
+}
+
+TForm *TApplication::MainForm() const // NOLINT(readability-convert-member-functions-to-static)
+{
+    return widgets::Toolkit::mainForm();
 }
 
 void TApplication::formCreated(TForm *form)
 {
-    if (mainForm_ != nullptr) {
+    if (widgets::Toolkit::mainForm() != nullptr) {
         return;
     }
-    mainForm_ = form;
-    form->window_->peer().setMainWindow(MainFormOnTaskBar);
+    widgets::Toolkit::setMainForm(form);
+    widgets::windowOf(*form).peer().setMainWindow(MainFormOnTaskBar);
 }
 
 void TApplication::ComponentRemoved(TComponent *Component)
 {
-    if (Component == mainForm_) {
-        mainForm_ = nullptr;
+    if (Component == widgets::Toolkit::mainForm()) {
+        widgets::Toolkit::setMainForm(nullptr);
     }
 }
 
 void TApplication::Run()
 {
-    if (mainForm_ != nullptr) {
-        widgets::backend::Platform &platform = widgets::Toolkit::of(*this);
-        mainForm_->Show();
-        if (!terminated_) {
+    if (TForm *main = widgets::Toolkit::mainForm()) {
+        widgets::backend::Platform &platform = widgets::platform();
+        main->Show();
+        if (!widgets::Toolkit::terminated()) {
             platform.runEventLoop();
         }
     }
     // Qt and its kind must outlive every window and be gone before main
     // returns, so the program's end is brought forward to here.
     DestroyComponents();
-    mainForm_ = nullptr;
-    terminated_ = false;
-    toolkit_.reset();
+    widgets::Toolkit::stop();
 }
 
-void TApplication::Terminate()
+void TApplication::Terminate() // NOLINT(readability-convert-member-functions-to-static)
 {
-    terminated_ = true;
-    if (toolkit_) {
-        toolkit_->platform().quitEventLoop();
-    }
+    widgets::Toolkit::terminate();
 }
 
-std::string TApplication::Title()
+std::string TApplication::Title() // NOLINT(readability-convert-member-functions-to-static)
 {
-    return widgets::programTitle(widgets::Toolkit::of(*this).programPath());
+    return widgets::programTitle(widgets::platform().programPath());
 }
 
 void TApplication::ShowException(const std::exception &E)
 {
-    widgets::Toolkit::of(*this).showErrorBox(Title(), E.what());
+    widgets::platform().showErrorBox(Title(), E.what());
 }

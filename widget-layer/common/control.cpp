@@ -5,9 +5,69 @@
 #include "common/toolkit.h"
 #include "widgets/form.h"
 
-TControl::TControl(TComponent *AOwner) : TComponent(AOwner), Font(&font_)
+namespace widgets {
+
+/// What a control is on the form it sits on, and its native window there.
+class ControlSlot final : public ControlSite {
+public:
+    explicit ControlSlot(TFont &font) : font_(font) {}
+
+    backend::ControlPeer *peer() const override { return native.get(); }
+
+    void placeAt(const Rect &placed) override
+    {
+        bounds = placed;
+        if (native) {
+            native->setBounds(placed);
+        }
+    }
+
+    void parentFontChanged(const TFont &font) override
+    {
+        if (!parentFont) {
+            return;
+        }
+        copyingParentFont_ = true;
+        font_.Assign(font);
+        copyingParentFont_ = false;
+    }
+
+    void windowGone() override
+    {
+        native.reset();
+        parent = nullptr;
+        window = nullptr;
+    }
+
+    /// The control's own font changed, or was given its parent's.
+    void fontChanged()
+    {
+        if (!copyingParentFont_) {
+            parentFont = false;
+        }
+        if (native) {
+            native->setFont(font_);
+        }
+    }
+
+    TForm *parent = nullptr;
+    FormWindow *window = nullptr;
+    std::unique_ptr<backend::ControlPeer> native;
+    /// The current place.
+    Rect bounds;
+    bool parentFont = true;
+
+private:
+    TFont &font_;
+    bool copyingParentFont_ = false;
+};
+
+} // namespace widgets
+
+TControl::TControl(TComponent *AOwner)
+    : TComponent(AOwner), Font(&font_), slot_(std::make_unique<widgets::ControlSlot>(font_))
 {
-    font_.OnChange = [this](TObject *) { fontChanged(); };
+    font_.OnChange = [this](TObject *) { slot_->fontChanged(); };
 }
 
 TControl::~TControl()
@@ -17,90 +77,109 @@ TControl::~TControl()
 
 void TControl::SetParent(TForm *AParent)
 {
-    if (AParent == parent_) {
+    if (AParent == slot_->parent) {
         return;
     }
-    if (parent_ != nullptr) {
-        parent_->removeControl(this);
-        peer_.reset();
+    if (slot_->window != nullptr) {
+        slot_->window->removeControl(*slot_);
+        slot_->native.reset();
     }
-    parent_ = AParent;
-    if (parent_ == nullptr) {
+    slot_->parent = AParent;
+    slot_->window = nullptr;
+    if (AParent == nullptr) {
         return;
     }
-    peer_ = CreatePeer(widgets::platform(), parent_->window_->peer());
-    if (parentFont_) {
-        parentFontChanged();
+    widgets::FormWindow &window = widgets::windowOf(*AParent);
+    slot_->window = &window;
+    slot_->native = CreatePeer(widgets::platform(), window.peer());
+    if (slot_->parentFont) {
+        slot_->parentFontChanged(*AParent->Font);
     } else {
-        peer_->setFont(font_);
+        slot_->native->setFont(font_);
     }
-    parent_->addControl(this);
+    window.addControl(*slot_);
+}
+
+TForm *TControl::Parent() const
+{
+    return slot_->parent;
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    designedLeft_ = ALeft;
-    designedTop_ = ATop;
-    designedWidth_ = AWidth;
-    designedHeight_ = AHeight;
-    if (parent_ != nullptr) {
-        parent_->layOut();
+    slot_->layout.designed = {ALeft, ATop, AWidth, AHeight};
+    if (slot_->window != nullptr) {
+        slot_->window->layOut();
     } else {
-        placeAt(ALeft, ATop, AWidth, AHeight);
+        slot_->placeAt(slot_->layout.designed);
     }
+}
+
+int TControl::Left() const
+{
+    return slot_->bounds.left;
+}
+
+int TControl::Top() const
+{
+    return slot_->bounds.top;
+}
+
+int TControl::Width() const
+{
+    return slot_->bounds.width;
+}
+
+int TControl::Height() const
+{
+    return slot_->bounds.height;
 }
 
 void TControl::SetAlign(TAlign Value)
 {
-    align_ = Value;
-    if (parent_ != nullptr) {
-        parent_->layOut();
+    slot_->layout.align = Value;
+    if (slot_->window != nullptr) {
+        slot_->window->layOut();
     }
+}
+
+TAlign TControl::Align() const
+{
+    return slot_->layout.align;
 }
 
 void TControl::SetAnchors(TAnchors Value)
 {
-    anchors_ = Value;
-    if (parent_ != nullptr) {
-        parent_->layOut();
+    slot_->layout.anchors = Value;
+    if (slot_->window != nullptr) {
+        slot_->window->layOut();
     }
+}
+
+TAnchors TControl::Anchors() const
+{
+    return slot_->layout.anchors;
 }
 
 void TControl::SetTabOrder(int Value)
 {
-    tabOrder_ = Value;
-    if (parent_ != nullptr) {
-        parent_->updateTabOrder();
+    slot_->tabOrder = Value;
+    if (slot_->window != nullptr) {
+        slot_->window->updateTabOrder();
     }
 }
 
-void TControl::placeAt(int left, int top, int width, int height)
+int TControl::TabOrder() const
 {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
-    if (peer_) {
-        peer_->setBounds({left, top, width, height});
-    }
+    return slot_->tabOrder;
 }
 
-void TControl::fontChanged()
+bool TControl::ParentFont() const
 {
-    if (!copyingParentFont_) {
-        parentFont_ = false;
-    }
-    if (peer_) {
-        peer_->setFont(font_);
-    }
+    return slot_->parentFont;
 }
 
-void TControl::parentFontChanged()
+widgets::backend::ControlPeer *TControl::Peer() const
 {
-    if (!parentFont_ || (parent_ == nullptr)) {
-        return;
-    }
-    copyingParentFont_ = true;
-    font_.Assign(*parent_->Font);
-    copyingParentFont_ = false;
+    return slot_->native.get();
 }

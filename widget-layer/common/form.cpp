@@ -3,39 +3,23 @@
 #include "common/form_window.h"
 #include "common/layout.h"
 #include "common/toolkit.h"
-#include "widgets/application.h"
-#include "widgets/control.h"
-
-#include <algorithm>
 
 namespace widgets {
 
-FormWindow::FormWindow(TForm &form, backend::Platform &platform)
-    : form_(form), peer_(platform.createForm(*this))
+FormWindow &windowOf(TForm &form)
 {
-}
-
-void FormWindow::clientResized(int width, int height)
-{
-    form_.clientResized(width, height);
-}
-
-void FormWindow::closeRequested()
-{
-    form_.closeRequested();
+    return *form.window_;
 }
 
 } // namespace widgets
 
 TForm::TForm(TComponent *AOwner)
     : TComponent(AOwner), Font(&font_),
-      window_(std::make_unique<widgets::FormWindow>(*this, widgets::platform()))
+      window_(std::make_unique<widgets::FormWindow>(widgets::platform(), [this] { Close(); }))
 {
     font_.OnChange = [this](TObject *) {
         window_->peer().setFont(font_);
-        for (TControl *control : controls_) {
-            control->parentFontChanged();
-        }
+        window_->fontChanged(font_);
     };
     window_->peer().setColor(color_);
     window_->peer().setFont(font_);
@@ -43,12 +27,9 @@ TForm::TForm(TComponent *AOwner)
 
 TForm::~TForm()
 {
-    // Child windows must go before the window they sit on.
+    // Owned controls go before the window they sit on; the window lets go of
+    // the others as it goes.
     DestroyComponents();
-    for (TControl *control : controls_) {
-        control->parent_ = nullptr;
-        control->peer_.reset();
-    }
 }
 
 void TForm::SetCaption(const std::string &Value)
@@ -59,12 +40,17 @@ void TForm::SetCaption(const std::string &Value)
 
 void TForm::SetClientSize(int AWidth, int AHeight)
 {
-    designedClientWidth_ = AWidth;
-    designedClientHeight_ = AHeight;
-    clientWidth_ = AWidth;
-    clientHeight_ = AHeight;
-    window_->peer().setClientSize(AWidth, AHeight);
-    layOut();
+    window_->setDesignedClientSize({AWidth, AHeight});
+}
+
+int TForm::ClientWidth() const
+{
+    return window_->clientSize().width;
+}
+
+int TForm::ClientHeight() const
+{
+    return window_->clientSize().height;
 }
 
 void TForm::SetLeft(int Value)
@@ -110,7 +96,7 @@ void TForm::Show()
 widgets::Point TForm::placeFor(widgets::Size outer) const
 {
     widgets::backend::Platform &platform = widgets::platform();
-    const TForm *main = Application->MainForm();
+    const TForm *main = widgets::Toolkit::mainForm();
     switch (position_) {
     case poDesigned:
         return {left_, top_};
@@ -131,68 +117,7 @@ void TForm::Close()
 {
     visible_ = false;
     window_->peer().hide();
-    if (Application->MainForm() == this) {
-        Application->Terminate();
+    if (widgets::Toolkit::mainForm() == this) {
+        widgets::Toolkit::terminate();
     }
-}
-
-void TForm::closeRequested()
-{
-    Close();
-}
-
-void TForm::clientResized(int width, int height)
-{
-    if (width == clientWidth_ && height == clientHeight_) {
-        return;
-    }
-    clientWidth_ = width;
-    clientHeight_ = height;
-    layOut();
-}
-
-void TForm::addControl(TControl *control)
-{
-    if (control->tabOrder_ < 0) {
-        control->tabOrder_ = static_cast<int>(controls_.size());
-    }
-    controls_.push_back(control);
-    layOut();
-    updateTabOrder();
-}
-
-void TForm::removeControl(TControl *control)
-{
-    std::erase(controls_, control);
-    updateTabOrder();
-}
-
-void TForm::layOut()
-{
-    std::vector<widgets::LayoutItem> items;
-    items.reserve(controls_.size());
-    for (const TControl *c : controls_) {
-        items.push_back({{c->designedLeft_, c->designedTop_, c->designedWidth_, c->designedHeight_},
-                         c->align_,
-                         c->anchors_});
-    }
-    const std::vector<widgets::Rect> placed = widgets::layOutControls(
-        items, {designedClientWidth_, designedClientHeight_}, {clientWidth_, clientHeight_});
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        controls_[i]->placeAt(placed[i].left, placed[i].top, placed[i].width, placed[i].height);
-    }
-}
-
-void TForm::updateTabOrder()
-{
-    std::vector<TControl *> order = controls_;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const TControl *a, const TControl *b) { return a->tabOrder_ < b->tabOrder_; });
-    std::vector<widgets::backend::ControlPeer *> peers;
-    for (const TControl *control : order) {
-        if (control->peer_) {
-            peers.push_back(control->peer_.get());
-        }
-    }
-    window_->peer().setTabOrder(peers);
 }

@@ -5,13 +5,9 @@
 #include "widgets/component.h"
 
 #include <exception>
-#include <memory>
 #include <string>
 
 class TForm;
-namespace widgets {
-class Toolkit;
-}
 
 /// The program's one application object (see Application). It owns the forms
 /// made by CreateForm; the first of them is the main form, and closing it ends
@@ -49,7 +45,7 @@ public:
     void Terminate();
 
     /// The first form made by CreateForm, or null.
-    TForm *MainForm() const { return mainForm_; }
+    TForm *MainForm() const;
     /// The program's file name without folder and extension, the title of
     /// its error boxes.
     std::string Title();
@@ -61,13 +57,7 @@ protected:
     void ComponentRemoved(TComponent *Component) override;
 
 private:
-    friend class widgets::Toolkit;
-
     void formCreated(TForm *form);
-
-    std::unique_ptr<widgets::Toolkit> toolkit_;
-    TForm *mainForm_ = nullptr;
-    bool terminated_ = false;
 };
 
 /// The program's application object, there before main starts.

@@ -9,6 +9,9 @@
 #include <memory>
 
 class TForm;
+namespace widgets {
+class ControlSlot;
+}
 namespace widgets::backend {
 class ControlPeer;
 class FormPeer;
@@ -40,57 +43,44 @@ public:
     /// Puts the control on AParent (or takes it off with null), making or
     /// destroying its native window.
     void SetParent(TForm *AParent);
-    TForm *Parent() const { return parent_; }
+    TForm *Parent() const;
 
     /// Sets the designed place, in pixels relative to the parent's client area.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
-    int Left() const { return left_; }
-    int Top() const { return top_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
 
     void SetAlign(TAlign Value);
-    TAlign Align() const { return align_; }
+    TAlign Align() const;
 
     /// Default: left and top.
     void SetAnchors(TAnchors Value);
-    TAnchors Anchors() const { return anchors_; }
+    TAnchors Anchors() const;
 
     /// The control's place when Tab moves through the form's controls, from 0;
     /// controls with equal numbers keep the order in which they got a parent.
     void SetTabOrder(int Value);
-    int TabOrder() const { return tabOrder_; }
+    int TabOrder() const;
 
     /// The control's font. Changing it makes it the control's own font; until
     /// then the control follows its parent's font.
     TFont *const Font;
     /// Whether the control follows its parent's font (true until Font is changed).
-    bool ParentFont() const { return parentFont_; }
+    bool ParentFont() const;
 
 protected:
     /// Makes the native window of this kind of control on the parent's window.
     virtual std::unique_ptr<widgets::backend::ControlPeer> CreatePeer(widgets::backend::Platform &platform,
                                                                       widgets::backend::FormPeer &parent) = 0;
     /// The native window, or null while the control has no parent.
-    widgets::backend::ControlPeer *Peer() const { return peer_.get(); }
+    widgets::backend::ControlPeer *Peer() const;
 
 private:
-    friend class TForm;
-
-    void placeAt(int left, int top, int width, int height);
-    void fontChanged();
-    void parentFontChanged();
-
     TFont font_;
-    TForm *parent_ = nullptr;
-    std::unique_ptr<widgets::backend::ControlPeer> peer_;
-    int designedLeft_ = 0, designedTop_ = 0, designedWidth_ = 0, designedHeight_ = 0;
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    TAlign align_ = alNone;
-    TAnchors anchors_{akLeft, akTop};
-    int tabOrder_ = -1;
-    bool parentFont_ = true;
-    bool copyingParentFont_ = false;
+    // The control's place on its form and its native window.
+    std::unique_ptr<widgets::ControlSlot> slot_;
 };
 
 #endif

@@ -8,13 +8,14 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-class TControl;
+class TForm;
 namespace widgets {
 class FormWindow;
 struct Point;
 struct Size;
+/// The layer's own way to a form's native window (see common/form_window.h).
+FormWindow &windowOf(TForm &form);
 } // namespace widgets
 
 /// Where a form goes when it is first shown.
@@ -44,8 +45,8 @@ public:
     /// Controls' designed places are relative to this size.
     void SetClientSize(int AWidth, int AHeight);
     /// The current size of the client area.
-    int ClientWidth() const { return clientWidth_; }
-    int ClientHeight() const { return clientHeight_; }
+    int ClientWidth() const;
+    int ClientHeight() const;
 
     /// The designed place of the window's outer top left corner on the desktop,
     /// used as it stands only by poDesigned.
@@ -73,22 +74,12 @@ public:
     bool Visible() const { return visible_; }
 
 private:
-    friend class TApplication;
-    friend class TControl;
-    friend class widgets::FormWindow;
+    friend widgets::FormWindow &widgets::windowOf(TForm &form);
 
-    void addControl(TControl *control);
-    void removeControl(TControl *control);
-    void layOut();
-    void updateTabOrder();
-    void clientResized(int width, int height);
-    void closeRequested();
     widgets::Point placeFor(widgets::Size outer) const;
 
     TFont font_;
     std::string caption_;
-    int designedClientWidth_ = 0, designedClientHeight_ = 0;
-    int clientWidth_ = 0, clientHeight_ = 0;
     int left_ = 0, top_ = 0;
     TPosition position_ = poDesigned;
     TColor color_ = clBtnFace;
@@ -96,7 +87,6 @@ private:
     bool placed_ = false;
     // Where the window went when first shown, for forms centred over it.
     int placedLeft_ = 0, placedTop_ = 0, placedWidth_ = 0, placedHeight_ = 0;
-    std::vector<TControl *> controls_;
     std::unique_ptr<widgets::FormWindow> window_;
 };
 

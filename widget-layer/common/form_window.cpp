@@ -1,0 +1,92 @@
+#include "common/form_window.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace widgets {
+
+FormWindow::FormWindow(backend::Platform &platform, std::function<void()> closeRequested)
+    : closeRequested_(std::move(closeRequested)), peer_(platform.createForm(*this))
+{
+}
+
+FormWindow::~FormWindow()
+{
+    // Child windows must go before the window they sit on.
+    for (ControlSite *control : controls_) {
+        control->windowGone();
+    }
+}
+
+void FormWindow::setDesignedClientSize(Size size)
+{
+    designedClient_ = size;
+    client_ = size;
+    peer_->setClientSize(size.width, size.height);
+    layOut();
+}
+
+void FormWindow::addControl(ControlSite &control)
+{
+    if (control.tabOrder < 0) {
+        control.tabOrder = static_cast<int>(controls_.size());
+    }
+    controls_.push_back(&control);
+    layOut();
+    updateTabOrder();
+}
+
+void FormWindow::removeControl(ControlSite &control)
+{
+    std::erase(controls_, &control);
+    updateTabOrder();
+}
+
+void FormWindow::layOut()
+{
+    std::vector<LayoutItem> items;
+    items.reserve(controls_.size());
+    for (const ControlSite *control : controls_) {
+        items.push_back(control->layout);
+    }
+    const std::vector<Rect> placed = layOutControls(items, designedClient_, client_);
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        controls_[i]->placeAt(placed[i]);
+    }
+}
+
+void FormWindow::updateTabOrder()
+{
+    std::vector<ControlSite *> order = controls_;
+    std::ranges::stable_sort(order, {}, &ControlSite::tabOrder);
+    std::vector<backend::ControlPeer *> peers;
+    for (const ControlSite *control : order) {
+        if (backend::ControlPeer *peer = control->peer()) {
+            peers.push_back(peer);
+        }
+    }
+    peer_->setTabOrder(peers);
+}
+
+void FormWindow::fontChanged(const TFont &font)
+{
+    for (ControlSite *control : controls_) {
+        control->parentFontChanged(font);
+    }
+}
+
+void FormWindow::clientResized(int width, int height)
+{
+    if (width == client_.width && height == client_.height) {
+        return;
+    }
+    client_ = {width, height};
+    layOut();
+}
+
+void FormWindow::closeRequested()
+{
+    closeRequested_();
+}
+
+} // namespace widgets
