@@ -1,5 +1,25 @@
-// The Qt 6 Widgets backend's Platform: the QApplication and what it knows
-// about screens, the program and the locale.
+// The Qt 6 Widgets backend. This file: its Platform, the QApplication and
+// what it knows about screens, the program and the locale.
+//
+// Implements: forms as top-level QWidgets whose children the layer places
+// (no Qt layouts), placed again once a window manager has framed them; push
+// buttons (QPushButton); multi-line text boxes (QPlainTextEdit) with Enter
+// handed to the window when the box does not want it; fonts with a face of
+// the same kind at the same pixel height when the family is missing or has
+// the wrong pitch; system colours from the application's palette; the event
+// loop; modal error boxes; screens; the program's path; the user's decimal
+// separator and its changes.
+//
+// Known limits:
+// - Linux only: the program's path, needed before Qt starts, comes from
+//   qt_system_linux.cpp; another system needs its own qt_system_<system>.cpp.
+// - Without a display it does not start: it says so in one line and the
+//   program ends with exit status 1.
+// - Character sets are not asked for: Qt picks glyphs by the text's script.
+// - Every top-level window stands for itself on the desktop, so
+//   MainFormOnTaskBar changes nothing.
+// - A line separator (U+2028) typed into a text box reads as a line break
+//   but does not start a line of its own in the count of lines.
 #include "common/backend.h"
 #include "common/program_title.h"
 #include "qt/qt_control.h"

@@ -1,3 +1,22 @@
+// The Win32 backend, on the UTF-16 Windows API. This file: its Platform, the
+// window classes, the message loop and what the system tells about screens,
+// the program and the locale.
+//
+// Implements: forms as windows of the backend's own class, with Tab, Enter
+// and the arrow keys handled by the dialog manager; push buttons (BUTTON),
+// the focused one pressed by Enter; multi-line text boxes (EDIT) with "\r\n"
+// line breaks and no length limit; GDI fonts with an installed face of the
+// same pitch when the family is missing; system colours; exceptions from
+// window procedures carried out to the message loop; modal error boxes;
+// screens; the program's path; the user's decimal separator and its changes;
+// a hidden owner window that carries the taskbar button when the main form
+// does not.
+//
+// Known limits:
+// - Scroll bars and word wrap are read by an edit control only when it is
+//   made, so changing them makes a new window (text, font, place, tab order
+//   and focus carry over).
+// - Counting a text box's lines reads its whole text.
 #include "win32/win32_platform.h"
 
 #include "common/program_title.h"
