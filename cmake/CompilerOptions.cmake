@@ -7,7 +7,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
 include(CheckPIESupported)
 check_pie_supported()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+    add_compile_options(-fstack-protector-strong -fstack-clash-protection)
+    # Control-flow protection is the processor's: CET on x86, pointer
+    # authentication and branch targets on 64-bit ARM.
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+        add_compile_options(-mbranch-protection=standard)
+    else()
+        add_compile_options(-fcf-protection)
+    endif()
     # Fortification needs the optimiser and clashes with the sanitizers' own
     # interceptors, so optimised builds without sanitizers get it.
     if(NOT SANITIZERS)

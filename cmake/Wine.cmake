@@ -1,6 +1,6 @@
-# Test harness of the Windows cross builds: GoogleTest compiled for the target,
-# and the tests run under Wine in a prefix of the build tree's own, on a
-# virtual X display.
+# Test harness of the Windows cross builds: the tests, with GoogleTest compiled
+# for the target (cmake/GoogleTestSource.cmake), run under Wine in a prefix of
+# the build tree's own, on a virtual X display.
 #
 #   kanvo_add_wine_test(NAME <name> COMMAND <target or program> [<arg>...])
 #
@@ -8,12 +8,6 @@
 # any other program (a driver script, say) runs as it is, with the same
 # environment. Every such test needs the two fixtures below.
 
-# GoogleTest from Debian's source package; find_package(GTest) is sent here.
-set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is built for the tests only, never installed" FORCE)
-set(BUILD_GMOCK OFF CACHE BOOL "Only GoogleTest itself is needed" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
-    "# GoogleTest is part of this build (cmake/Wine.cmake).\n")
 # Every test program waits at its exit until its threads have started: one
 # that Wine ends while it is still starting kills the process (the file says
 # more).

@@ -2,6 +2,7 @@
 // rounding mode and overlap layout, so that any state shared between calls,
 // or a rounding mode leaking from one thread to another, shows. These are the
 // tests that ThreadSanitizer builds lean on.
+#include "float_control.h"
 #include "reference.h"
 #include "rounding.h"
 #include "trelix.h"
@@ -16,7 +17,6 @@
 #include <latch>
 #include <thread>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(Concurrency, ThreadsConvertTheirOwnArraysAtOnce)
 }
 
 // The rounding mode is per thread, and so must the guard's state be: each
-// thread sets its mode in MXCSR alone, as a host may.
+// thread sets its mode in the control register alone, as a host may.
 TEST(Concurrency, ThreadsInDifferentModes)
 {
     const std::vector<std::int32_t> input = rounding::inputs();
@@ -97,7 +97,8 @@ TEST(Concurrency, ThreadsInDifferentModes)
     threads.reserve(right.size());
     for (std::size_t t = 0; t < right.size(); ++t) {
         threads.emplace_back([&, t] {
-            _mm_setcsr((_mm_getcsr() & ~0x6000U) | (static_cast<unsigned>(t % 4) << 13));
+            float_control::set_control(float_control::with_rounding(
+                float_control::control(), static_cast<float_control::Rounding>(t % 4)));
             bool all = true;
             for (int round = 0; round < 2000; ++round) {
                 all = all && static_cast<bool>(rounding::rounds_to_nearest(input));

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -74,6 +75,21 @@ private:
 constexpr std::uint32_t chunk = 1U << 16; // elements per call: the arrays stay in the cache
 constexpr std::uint32_t block = 64;       // inputs checked as one run where they form one
 constexpr std::uint64_t chunk_count = (std::uint64_t{1} << 32) / chunk;
+
+// The chunks checked: all of them, or, where the build says that the
+// processor is too slow for all (an emulated one), every stride-th and each
+// whose inputs' magnitude is below stride chunks, so that every sign and every
+// place of the leading one still comes up, each with every low half.
+#if defined(TRELIX_EXHAUSTIVE_STRIDE)
+constexpr std::uint64_t stride = TRELIX_EXHAUSTIVE_STRIDE;
+#else
+constexpr std::uint64_t stride = 1;
+#endif
+
+bool checked(std::uint64_t c)
+{
+    return c % stride == 0 || c < stride || c >= chunk_count - stride;
+}
 
 struct Mismatches {
     std::mutex mutex;
@@ -162,7 +178,9 @@ void check_chunks(std::atomic<std::uint64_t> &next, Mismatches &found)
 {
     ChunkChecker checker;
     for (std::uint64_t c = next++; c < chunk_count; c = next++) {
-        checker.check(static_cast<std::uint32_t>(c * chunk), found);
+        if (checked(c)) {
+            checker.check(static_cast<std::uint32_t>(c * chunk), found);
+        }
     }
 }
 
@@ -212,6 +230,10 @@ TEST(RunRounding, AgreesWithReference)
 
 TEST(Exhaustive, EveryInputBothOutputs)
 {
+    if (stride > 1) {
+        std::cout << "checking every " << stride << "th chunk of " << chunk
+                  << " inputs and those of magnitude below " << stride * chunk << "\n";
+    }
     const unsigned workers = std::max(1U, std::thread::hardware_concurrency());
     std::atomic<std::uint64_t> next{0};
     Mismatches found;
