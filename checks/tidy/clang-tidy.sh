@@ -58,12 +58,15 @@ mapfile -t units < <(checks/tidy/units.py "$ours" "build/$native/compile_command
 tidy "build/$native" -- "${units[@]}"
 
 # clang reads a cross build's units for its target, with the cross compiler's
-# own C++ headers, which it does not find by itself.
+# own C++ headers, which it does not find by itself. GCC's options that this
+# clang has not for the target (stack clash protection on 64-bit ARM) are
+# passed on and left unused.
 for preset in "$@"; do
     build=build/$preset
     cmake --preset "$preset" >/dev/null
     compiler=$(grep -m1 -o '"command": "[^ ]*g++[^ ]*' "$build/compile_commands.json" | cut -d'"' -f4)
-    args=(-extra-arg=--target="$("$compiler" -dumpmachine)" -extra-arg=-nostdinc++)
+    args=(-extra-arg=--target="$("$compiler" -dumpmachine)" -extra-arg=-nostdinc++
+        -extra-arg=-Wno-unused-command-line-argument)
     while read -r folder; do
         args+=(-extra-arg=-isystem"$folder")
     done < <("$compiler" -x c++ -E -v - </dev/null 2>&1 |
