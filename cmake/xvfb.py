@@ -1,8 +1,11 @@
 """Starts and stops a virtual X server (Debian's xvfb) on a display number that is free at run time: the
 one X display of every test that needs one, the black-box tests of kanvo and the Wine tests alike.
 
-As a program:  xvfb.py start STATE_FILE   starts a server that outlives this process and records its
-                                           display and process id in STATE_FILE (JSON);
+As a program:  xvfb.py start STATE_FILE [--window-manager] [--xft-dpi DPI]
+                                          starts a server that outlives this process and records its
+                                           display and process id in STATE_FILE (JSON); with
+                                           --window-manager openbox manages its windows, with
+                                           --xft-dpi its X resources give toolkits that density;
                xvfb.py stop STATE_FILE    stops the server recorded there and removes the file;
                xvfb.py run STATE_FILE COMMAND...
                                           runs the command with DISPLAY set to the recorded display.
@@ -10,6 +13,7 @@ The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python c
 stop().
 """
 
+import argparse
 import json
 import os
 import select
@@ -21,6 +25,7 @@ import time
 
 SCREEN = "1280x1024x24"
 START_TIMEOUT = 30
+WINDOW_MANAGER = "openbox"
 
 
 def start(log_path):
@@ -60,6 +65,53 @@ def start(log_path):
     return f":{int(number)}", server.pid
 
 
+def set_xft_dpi(display, dpi):
+    """Puts Xft.dpi into the server's X resources, where toolkits read the screen's density at start, as
+    xrdb would; the server keeps it until it stops."""
+    from Xlib import Xatom
+    from Xlib.display import Display
+
+    connection = Display(display)
+    try:
+        root = connection.screen().root
+        root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
+        connection.sync()
+    finally:
+        connection.close()
+
+
+def start_window_manager(display, log_path):
+    """Starts openbox on the display and returns its process id once it manages the screen."""
+    if shutil.which(WINDOW_MANAGER) is None:
+        raise RuntimeError(f"{WINDOW_MANAGER} is missing: install Debian's openbox (scripts/bootstrap does)")
+    from Xlib.display import Display
+
+    with open(log_path, "ab") as log:
+        manager = subprocess.Popen(
+            [WINDOW_MANAGER, "--sm-disable"],
+            env=dict(os.environ, DISPLAY=display),
+            stdin=subprocess.DEVNULL,
+            stdout=log,
+            stderr=log,
+            start_new_session=True,
+        )
+    connection = Display(display)
+    try:
+        # A window manager that has taken the screen over names itself on the root window.
+        check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        deadline = time.monotonic() + START_TIMEOUT
+        while connection.screen().root.get_full_property(check, 0) is None:
+            if manager.poll() is not None:
+                raise RuntimeError(f"{WINDOW_MANAGER} exited with {manager.returncode}; see {log_path}")
+            if time.monotonic() > deadline:
+                stop(manager.pid)
+                raise RuntimeError(f"{WINDOW_MANAGER} did not take the screen within {START_TIMEOUT} s")
+            time.sleep(0.02)
+    finally:
+        connection.close()
+    return manager.pid
+
+
 def _gone(pid):
     try:
         # Our own child must be reaped; another's is gone once it is a zombie, however late its parent
@@ -95,19 +147,24 @@ def read_state(state_file):
         return json.load(f)["display"]
 
 
-def _recorded_server(state_file):
-    """The process id in the state file, if that process is still an Xvfb: a stale file's id may have
-    been reused by another process, which must be left alone."""
-    if not os.path.exists(state_file):
-        return None
-    with open(state_file, encoding="utf-8") as f:
-        pid = json.load(f)["pid"]
+def _runs(pid, program):
+    """Whether the process is still this program: a stale file's id may have been reused by another
+    process, which must be left alone."""
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
-            program = f.read().split(b"\0")[0]
+            return os.path.basename(f.read().split(b"\0")[0]) == program.encode()
     except FileNotFoundError:
-        return None
-    return pid if os.path.basename(program) == b"Xvfb" else None
+        return False
+
+
+def _recorded_processes(state_file):
+    """The window manager's and the server's process ids in the state file, those that still run."""
+    if not os.path.exists(state_file):
+        return []
+    with open(state_file, encoding="utf-8") as f:
+        state = json.load(f)
+    recorded = [(state.get("window_manager_pid"), WINDOW_MANAGER), (state["pid"], "Xvfb")]
+    return [pid for pid, program in recorded if pid is not None and _runs(pid, program)]
 
 
 def run(state_file, command):
@@ -118,24 +175,44 @@ def run(state_file, command):
     os.execvp(command[0], command)
 
 
+def _start_recorded(state_file, window_manager, xft_dpi):
+    log_path = state_file + ".log"
+    display, pid = start(log_path)
+    state = {"display": display, "pid": pid}
+    try:
+        if xft_dpi is not None:
+            set_xft_dpi(display, xft_dpi)
+        if window_manager:
+            state["window_manager_pid"] = start_window_manager(display, log_path)
+    except BaseException:
+        stop(pid)
+        raise
+    with open(state_file, "w", encoding="utf-8") as f:
+        json.dump(state, f)
+    managed = f", {WINDOW_MANAGER} (pid {state['window_manager_pid']})" if window_manager else ""
+    print(f"Xvfb {display} (pid {pid}){managed}" + (f", Xft.dpi {xft_dpi}" if xft_dpi else ""))
+
+
 def main(argv):
     if len(argv) > 3 and argv[1] == "run":
         run(argv[2], argv[3:])
-    if len(argv) != 3 or argv[1] not in ("start", "stop"):
-        sys.exit("usage: xvfb.py start|stop STATE_FILE | xvfb.py run STATE_FILE COMMAND...")
-    state_file = argv[2]
-    # Also on start: a server left over by a run that never got to stop it goes first.
-    pid = _recorded_server(state_file)
-    if pid is not None:
+    parser = argparse.ArgumentParser(
+        prog="xvfb.py", usage="xvfb.py start|stop STATE_FILE | xvfb.py run STATE_FILE COMMAND..."
+    )
+    parser.add_argument("command", choices=("start", "stop"))
+    parser.add_argument("state_file")
+    parser.add_argument("--window-manager", action="store_true", help=f"start {WINDOW_MANAGER} on the display")
+    parser.add_argument("--xft-dpi", type=int, help="the density that the X resources give as Xft.dpi")
+    args = parser.parse_args(argv[1:])
+    # Also on start: a server left over by a run that never got to stop it goes first, its window
+    # manager before it.
+    for pid in _recorded_processes(args.state_file):
         stop(pid)
-    if argv[1] == "start":
-        os.makedirs(os.path.dirname(os.path.abspath(state_file)), exist_ok=True)
-        display, pid = start(state_file + ".log")
-        with open(state_file, "w", encoding="utf-8") as f:
-            json.dump({"display": display, "pid": pid}, f)
-        print(f"Xvfb {display} (pid {pid})")
-    elif os.path.exists(state_file):
-        os.remove(state_file)
+    if args.command == "start":
+        os.makedirs(os.path.dirname(os.path.abspath(args.state_file)), exist_ok=True)
+        _start_recorded(args.state_file, args.window_manager, args.xft_dpi)
+    elif os.path.exists(args.state_file):
+        os.remove(args.state_file)
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 #include "qt/qt_control.h"
 #include "qt/qt_font.h"
+#include "qt/qt_screen_pixels.h"
 #include "qt/qt_text.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 namespace widgets::qt {
@@ -13,6 +15,13 @@ void FormWidget::placeBy(const backend::Placement &place)
 {
     place_ = place;
     this->place();
+}
+
+void FormWidget::placeShown()
+{
+    if (place_) {
+        place();
+    }
 }
 
 bool FormWidget::event(QEvent *event)
@@ -32,9 +41,7 @@ bool FormWidget::event(QEvent *event)
 void FormWidget::place()
 {
     placedMargins_ = frameMargins();
-    const QSize outer = frameGeometry().size();
-    const Point at = place_({outer.width(), outer.height()});
-    move(at.x, at.y);
+    placeAtPixels(*this, place_(outerSizePixels(*this)));
 }
 
 void FormWidget::resizeEvent(QResizeEvent *event)
@@ -58,13 +65,16 @@ public:
     explicit QtForm(backend::FormEvents &events) : widget_(std::make_unique<FormWidget>(events))
     {
         widget_->setAutoFillBackground(true);
+        // The focused control shows its mark from the start, not only once
+        // Tab has moved the focus.
+        widget_->setAttribute(Qt::WA_KeyboardFocusChange);
     }
 
     QWidget *widget() const { return widget_.get(); }
 
     void setCaption(const std::string &caption) override { widget_->setWindowTitle(toQString(caption)); }
     void setClientSize(int width, int height) override { widget_->resize(width, height); }
-    void moveTo(Point outerTopLeft) override { widget_->move(outerTopLeft.x, outerTopLeft.y); }
+    void moveTo(Point outerTopLeft) override { placeAtPixels(*widget_, outerTopLeft); }
 
     void setColor(TColor color) override
     {
@@ -78,10 +88,13 @@ public:
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override
     {
         QWidget *previous = nullptr;
+        firstInTabOrder_ = nullptr;
         for (backend::ControlPeer *control : controls) {
             QWidget *next = dynamic_cast<QtChild &>(*control).widget();
             if (previous != nullptr) {
                 QWidget::setTabOrder(previous, next);
+            } else {
+                firstInTabOrder_ = next;
             }
             previous = next;
         }
@@ -96,13 +109,22 @@ public:
         if (place) {
             widget_->placeBy(place);
         }
+        // A shown window starts with the keyboard focus on its first control.
+        if (widget_->focusWidget() == nullptr && firstInTabOrder_ != nullptr) {
+            firstInTabOrder_->setFocus(Qt::TabFocusReason);
+        }
         widget_->show();
+        widget_->placeShown();
+        // Without a window manager nobody else gives the new window the
+        // keyboard; with one, this asks it to.
+        widget_->activateWindow();
     }
 
     void hide() override { widget_->hide(); }
 
 private:
     std::unique_ptr<FormWidget> widget_;
+    QPointer<QWidget> firstInTabOrder_;
 };
 
 } // namespace

@@ -19,6 +19,9 @@ public:
     /// Places the window now by its outer size, and once more should a
     /// window manager frame it differently once it is on screen.
     void placeBy(const backend::Placement &place);
+    /// Places the window again once show has handed it to the screen, which
+    /// puts it where Qt's own units have it.
+    void placeShown();
 
 protected:
     bool event(QEvent *event) override;

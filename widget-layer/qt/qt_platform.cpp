@@ -24,6 +24,7 @@
 #include "common/program_title.h"
 #include "qt/qt_control.h"
 #include "qt/qt_form.h"
+#include "qt/qt_screen_pixels.h"
 #include "qt/qt_system.h"
 #include "qt/qt_text.h"
 
@@ -31,7 +32,6 @@
 #include <QEvent>
 #include <QLocale>
 #include <QMessageBox>
-#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,11 +99,6 @@ std::unique_ptr<QApplication> startApplication()
     return application;
 }
 
-Rect toRect(const QRect &rect)
-{
-    return {rect.x(), rect.y(), rect.width(), rect.height()};
-}
-
 // Passes the toolkit's announcement of a locale change to the layer.
 class LocaleWatcher final : public QObject {
 public:
@@ -155,17 +150,8 @@ public:
         QMessageBox::critical(QApplication::activeWindow(), toQString(title), toQString(message));
     }
 
-    Rect primaryScreen() const override
-    {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen != nullptr ? toRect(screen->geometry()) : Rect{};
-    }
-
-    Rect desktop() const override
-    {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen != nullptr ? toRect(screen->virtualGeometry()) : Rect{};
-    }
+    Rect primaryScreen() const override { return primaryScreenPixels(); }
+    Rect desktop() const override { return desktopPixels(); }
 
     std::string programPath() const override { return toStdString(QCoreApplication::applicationFilePath()); }
 
