@@ -1,10 +1,11 @@
 # Virtual X displays for the tests, through cmake/xvfb.py.
 #
-#   add_xvfb_fixture(<fixture> <state file>)
+#   add_xvfb_fixture(<fixture> <state file> [WINDOW_MANAGER] [XFT_DPI <dpi>])
 #
 # adds the tests <fixture>_start and <fixture>_stop, the setup and cleanup of
 # the fixture <fixture>: a server on a free display number, recorded in the
-# state file. A test that requires the fixture runs on that display through
+# state file; with WINDOW_MANAGER openbox manages its windows, with XFT_DPI its
+# X resources give toolkits that density (Xft.dpi). A test that requires the fixture runs on that display through
 #
 #   ${XVFB_RUN} <state file> <command> [<arg>...]
 #
@@ -14,7 +15,15 @@ set(XVFB_HELPER ${CMAKE_CURRENT_LIST_DIR}/xvfb.py)
 set(XVFB_RUN ${Python3_EXECUTABLE} ${XVFB_HELPER} run)
 
 function(add_xvfb_fixture fixture state)
-    add_test(NAME ${fixture}_start COMMAND ${Python3_EXECUTABLE} ${XVFB_HELPER} start ${state})
+    cmake_parse_arguments(PARSE_ARGV 2 xvfb "WINDOW_MANAGER" "XFT_DPI" "")
+    set(options)
+    if(xvfb_WINDOW_MANAGER)
+        list(APPEND options --window-manager)
+    endif()
+    if(xvfb_XFT_DPI)
+        list(APPEND options --xft-dpi ${xvfb_XFT_DPI})
+    endif()
+    add_test(NAME ${fixture}_start COMMAND ${Python3_EXECUTABLE} ${XVFB_HELPER} start ${state} ${options})
     add_test(NAME ${fixture}_stop COMMAND ${Python3_EXECUTABLE} ${XVFB_HELPER} stop ${state})
     set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
     set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)

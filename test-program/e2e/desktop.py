@@ -156,6 +156,11 @@ class Window:
         """The top-left corner of the window on the screen."""
         return self._info("Absolute upper-left X", "Absolute upper-left Y")
 
+    def key(self, *keys):
+        """Types the keys (X keysym names, such as Return or shift+Tab) on the keyboard, to whichever
+        window has the keyboard focus."""
+        self.display.run("xdotool", "key", "--delay", "5", *keys)
+
     def resize(self, width, height):
         """Sets the window's size, as dragging its border would, and waits until the server has it."""
         self.display.run("xdotool", "windowsize", str(self.id), str(width), str(height))
@@ -213,7 +218,8 @@ class Window:
 class Program:
     """A started program with its output kept in files."""
 
-    def __init__(self, display, argv):
+    def __init__(self, display, argv, env=None):
+        """env holds variables that the program gets beyond the display's environment."""
         self.display = display
         self._dir = tempfile.TemporaryDirectory(prefix="desktop-run-")
         self._stdout = open(os.path.join(self._dir.name, "stdout"), "w+b")
@@ -222,7 +228,7 @@ class Program:
         os.mkdir(runtime, 0o700)
         self.process = subprocess.Popen(
             argv,
-            env=dict(display.env, XDG_RUNTIME_DIR=runtime),
+            env=dict(display.env, XDG_RUNTIME_DIR=runtime, **(env or {})),
             stdin=subprocess.DEVNULL,
             stdout=self._stdout,
             stderr=self._stderr,

@@ -1,6 +1,7 @@
 """What a person sees of Kanvo's window: its title, its client size, where Button1 and Memo1 are, and
 the text that a press of Button1 must leave in the memo, worked out here rather than taken from the
-program."""
+program. The window is designed at 96 pixels per inch; on a denser screen every place and size grows
+by the density over 96."""
 
 import argparse
 
@@ -12,6 +13,17 @@ CLIENT_SIZE = (284, 282)
 # 284 x 251), in client coordinates.
 BUTTON1 = (6 + 75 // 2, 4 + 25 // 2)
 MEMO1 = (284 // 2, 31 + 251 // 2)
+BUTTON1_BOUNDS = (6, 4, 75, 25)
+MEMO1_TOP = 31
+
+
+def scaled(value, scale):
+    """A length of the design at this scale, rounded half away from zero as the window's sizes are."""
+    return int(value * scale + 0.5)
+
+
+def client_size(scale=1.0):
+    return tuple(scaled(length, scale) for length in CLIENT_SIZE)
 
 
 def expected_lines():
@@ -32,10 +44,12 @@ def difference(lines, expected):
 class Kanvo:
     """The running program and its main window."""
 
-    def __init__(self, display, executable, wrapper=(), start_timeout=desktop.TIMEOUT):
-        """wrapper is a command that runs the program, such as a checker, followed by its options."""
-        self.program = desktop.Program(display, [*wrapper, executable])
+    def __init__(self, display, executable, wrapper=(), start_timeout=desktop.TIMEOUT, scale=1.0, env=None):
+        """wrapper is a command that runs the program, such as a checker, followed by its options; scale
+        is the one that the program's environment (env) or the display gives it."""
+        self.program = desktop.Program(display, [*wrapper, executable], env)
         self.window = None
+        self.scale = scale
         self._start_timeout = start_timeout
 
     def __enter__(self):
@@ -49,14 +63,21 @@ class Kanvo:
     def __exit__(self, *exc):
         self.program.__exit__(*exc)
 
-    def press_button1(self, times=1):
-        self.window.click(*BUTTON1, times=times)
+    def at(self, point):
+        """A point of the design in the window as shown."""
+        return tuple(scaled(c, self.scale) for c in point)
+
+    def press_button1(self, times=1, delay_ms=5):
+        self.window.click(*self.at(BUTTON1), times=times, delay_ms=delay_ms)
+
+    def memo_text(self):
+        return self.window.copy_all(*self.at(MEMO1))
 
     def memo_lines(self):
-        return self.window.copy_all(*MEMO1).split("\n")
+        return self.memo_text().split("\n")
 
     def type_into_memo(self, text):
-        self.window.type_text(*MEMO1, text)
+        self.window.type_text(*self.at(MEMO1), text)
 
     def close(self, timeout=desktop.TIMEOUT):
         """Closes the window as a person would and returns the exit status."""

@@ -4,14 +4,56 @@ xdotool can only destroy a window or kill its client; a person closes a window t
 manager, which sends the client WM_DELETE_WINDOW and lets it end by itself. Xvfb runs no window
 manager, so this module sends that message itself. It also watches the root window for windows being
 mapped and pings a client (_NET_WM_PING), which the start-up benchmark uses to see a window appear and
-the client go idle. Windows are passed and returned as their X ids.
+the client go idle; reads what a window shows many times a second, cheaper than a screenshot tool;
+and reads the properties that a window manager and a desktop's task bar use: the frame's extents and
+the window's icon. Windows are passed and returned as their X ids.
 """
 
 import select
+import subprocess
 import time
 
-from Xlib import X, error, protocol
+from Xlib import X, Xatom, error, protocol
 from Xlib.display import Display
+
+
+class Image:
+    """Pixels read from the screen: 32 bits each, blue, green, red and one unused byte, row by row."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self.data = bytes(data)
+
+    def rgb(self, x, y):
+        i = (y * self.width + x) * 4
+        return self.data[i + 2], self.data[i + 1], self.data[i]
+
+    def bounds(self, keep, area=None):
+        """The smallest (left, top, right, bottom) holding every pixel of area (the whole image by
+        default) for which keep((r, g, b)) holds, right and bottom exclusive; None if there is none."""
+        left, top, right, bottom = area or (0, 0, self.width, self.height)
+        xs, ys = [], []
+        for y in range(top, bottom):
+            for x in range(left, right):
+                if keep(self.rgb(x, y)):
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+    def save_png(self, path):
+        rgb = bytearray(self.width * self.height * 3)
+        for channel in range(3):
+            rgb[channel::3] = self.data[2 - channel :: 4]
+        subprocess.run(
+            ["convert", "-size", f"{self.width}x{self.height}", "-depth", "8", "rgb:-", f"png:{path}"],
+            input=bytes(rgb),
+            check=True,
+        )
+
+    def count(self, keep, area):
+        left, top, right, bottom = area
+        return sum(1 for y in range(top, bottom) for x in range(left, right) if keep(self.rgb(x, y)))
 
 
 class Connection:
@@ -48,6 +90,39 @@ class Connection:
         )
         self._display.create_resource_object("window", window).send_event(event, event_mask=X.NoEventMask)
         self._display.sync()
+
+    def _cardinals(self, window, name):
+        """A property of 32-bit values, or None when the window lacks it."""
+        try:
+            prop = self._display.create_resource_object("window", window).get_full_property(
+                self._display.intern_atom(name), Xatom.CARDINAL
+            )
+        except error.XError:
+            return None
+        return None if prop is None else list(prop.value)
+
+    def frame_extents(self, window):
+        """The window manager's frame around the window, (left, right, top, bottom); zeros without one."""
+        extents = self._cardinals(window, "_NET_FRAME_EXTENTS")
+        return tuple(extents) if extents and len(extents) == 4 else (0, 0, 0, 0)
+
+    def icons(self, window):
+        """The window's icons (_NET_WM_ICON): {(width, height): [ARGB pixel, ...]}."""
+        values = self._cardinals(window, "_NET_WM_ICON") or []
+        icons = {}
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            icons[(width, height)] = values[2 : 2 + width * height]
+            values = values[2 + width * height :]
+        return icons
+
+    def image(self, window, x, y, width, height):
+        """What the window (the whole screen for None) shows in the rectangle, in its coordinates."""
+        drawable = self._root if window is None else self._display.create_resource_object("window", window)
+        shown = drawable.get_image(
+            x, y, width, height, X.ZPixmap, 0xFFFFFFFF
+        )
+        return Image(width, height, shown.data)
 
     def request_close(self, window):
         """Asks the client to close the window, as a window manager's close button does."""

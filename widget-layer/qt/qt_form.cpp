@@ -26,22 +26,32 @@ void FormWidget::placeShown()
 
 bool FormWidget::event(QEvent *event)
 {
-    // A window manager adds its frame only once the window is mapped; when
-    // the frame then differs from the one placed by, place once more. Only
-    // the frame counts, so that a user resizing the window does not move it.
     const bool maybeFramed = event->type() == QEvent::Move || event->type() == QEvent::Show;
     const bool handled = QWidget::event(event);
-    if (maybeFramed && place_ && isVisible() && frameMargins() != placedMargins_) {
-        place();
-        place_ = nullptr;
+    if (maybeFramed) {
+        placeIfFramedAnew();
     }
     return handled;
 }
 
+void FormWidget::placeIfFramedAnew()
+{
+    // A window manager adds its frame only once the window is mapped; when
+    // the frame then differs from the one placed by, place once more. Only
+    // the frame counts, so that a user resizing the window does not move it.
+    if (place_ && isVisible() && framePixels(*this) != placedFrame_) {
+        place();
+        place_ = nullptr;
+    }
+}
+
 void FormWidget::place()
 {
-    placedMargins_ = frameMargins();
-    placeAtPixels(*this, place_(outerSizePixels(*this)));
+    placedFrame_ = framePixels(*this);
+    const Size client = clientPixels(*this);
+    const Point at = place_({client.width + placedFrame_.left + placedFrame_.right,
+                             client.height + placedFrame_.top + placedFrame_.bottom});
+    placeAtPixels(*this, at);
 }
 
 void FormWidget::resizeEvent(QResizeEvent *event)

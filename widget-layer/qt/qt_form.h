@@ -4,6 +4,7 @@
 #define WIDGETS_QT_FORM_H
 
 #include "common/backend.h"
+#include "qt/qt_screen_pixels.h"
 
 #include <QWidget>
 
@@ -14,7 +15,10 @@ namespace widgets::qt {
 /// The top-level widget of a form; reports size changes and close requests.
 class FormWidget final : public QWidget {
 public:
-    explicit FormWidget(backend::FormEvents &events) : events_(events) {}
+    explicit FormWidget(backend::FormEvents &events)
+        : events_(events), frameWatch_(*this, [this] { placeIfFramedAnew(); })
+    {
+    }
 
     /// Places the window now by its outer size, and once more should a
     /// window manager frame it differently once it is on screen.
@@ -29,12 +33,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QSize frameMargins() const { return frameGeometry().size() - size(); }
     void place();
+    void placeIfFramedAnew();
 
     backend::FormEvents &events_;
     backend::Placement place_;
-    QSize placedMargins_;
+    Frame placedFrame_;
+    FrameWatch frameWatch_;
 };
 
 std::unique_ptr<backend::FormPeer> createFormPeer(backend::FormEvents &events);

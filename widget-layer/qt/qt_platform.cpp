@@ -8,7 +8,11 @@
 // the same kind at the same pixel height when the family is missing or has
 // the wrong pitch; system colours from the application's palette; the event
 // loop; modal error boxes; screens; the program's path; the user's decimal
-// separator and its changes.
+// separator and its changes; the keyboard focus on a window's first control
+// at start, its mark shown from the start, Enter pressing the focused button;
+// the program's icon from its icon theme entry; windows placed in the
+// screen's own pixels (qt_screen_pixels.cpp), so that a window centred under
+// Qt's scaling sits exactly where the rule puts it.
 //
 // Known limits:
 // - Linux only: the program's path, needed before Qt starts, comes from
@@ -20,6 +24,11 @@
 //   MainFormOnTaskBar changes nothing.
 // - A line separator (U+2028) typed into a text box reads as a line break
 //   but does not start a line of its own in the count of lines.
+// - Exact placement needs X11; elsewhere (Wayland, offscreen) windows go to
+//   the nearest place that Qt's units name. With several screens, their
+//   places are Qt's units scaled back, which can be a pixel off.
+// - Under a window manager and a scale of 1.5, a window resized by the
+//   program after it was first shown takes Qt's steps of two pixels again.
 #include "common/backend.h"
 #include "common/program_title.h"
 #include "qt/qt_control.h"
@@ -30,6 +39,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 
@@ -117,6 +128,17 @@ private:
     backend::PlatformEvents &events_;
 };
 
+// The icon that the program's desktop entry names: the program's name in
+// the icon theme, or else the picture installed under the data folder beside
+// the program's own (an install outside the system's data folders).
+QIcon programIcon()
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString beside =
+        QCoreApplication::applicationDirPath() + "/../share/icons/hicolor/48x48/apps/" + name + ".png";
+    return QIcon::fromTheme(name, QFileInfo::exists(beside) ? QIcon(beside) : QIcon());
+}
+
 class QtPlatform final : public backend::Platform {
 public:
     explicit QtPlatform(backend::PlatformEvents &events) : application_(startApplication()), watcher_(events)
@@ -124,6 +146,7 @@ public:
         // Closing windows is the layer's business (see FormWidget::closeEvent).
         QApplication::setQuitOnLastWindowClosed(false);
         application_->installEventFilter(&watcher_);
+        QApplication::setWindowIcon(programIcon());
     }
 
     std::unique_ptr<backend::FormPeer> createForm(backend::FormEvents &events) override

@@ -1,5 +1,6 @@
 #include "qt/qt_screen_pixels.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace widgets::qt {
@@ -72,10 +74,6 @@ std::vector<std::uint32_t> cardinals(xcb_connection_t *connection, xcb_window_t 
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-struct Frame {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
-
 // The window manager's frame as it announces it; none without a manager.
 Frame frameOf(xcb_connection_t *connection, xcb_window_t window)
 {
@@ -117,14 +115,6 @@ bool sizeInWholePixels(xcb_connection_t *connection, xcb_window_t window)
     return (hints[hintFlags] & gravityGiven) != 0 && hints[hintGravity] == XCB_GRAVITY_STATIC;
 }
 
-// The client area's size as Qt made it, before any window manager's rounding.
-Size clientPixels(const QWidget &window)
-{
-    const qreal ratio = window.devicePixelRatioF();
-    return {static_cast<int>(std::lround(window.width() * ratio)),
-            static_cast<int>(std::lround(window.height() * ratio))};
-}
-
 } // namespace
 
 Rect primaryScreenPixels()
@@ -147,18 +137,26 @@ Rect desktopPixels()
     return screen != nullptr ? scaled(screen->virtualGeometry(), screen->devicePixelRatio()) : Rect{};
 }
 
-Size outerSizePixels(QWidget &window)
+Size clientPixels(const QWidget &window)
+{
+    // As Qt made it, before any window manager's rounding.
+    const qreal ratio = window.devicePixelRatioF();
+    return {static_cast<int>(std::lround(window.width() * ratio)),
+            static_cast<int>(std::lround(window.height() * ratio))};
+}
+
+Frame framePixels(QWidget &window)
 {
     xcb_connection_t *connection = x11Connection();
-    if (connection == nullptr) {
-        const qreal ratio = window.devicePixelRatioF();
-        const QSize outer = window.frameGeometry().size();
-        return {static_cast<int>(std::lround(outer.width() * ratio)),
-                static_cast<int>(std::lround(outer.height() * ratio))};
+    if (connection != nullptr) {
+        return frameOf(connection, static_cast<xcb_window_t>(window.winId()));
     }
-    const Frame frame = frameOf(connection, static_cast<xcb_window_t>(window.winId()));
-    const Size client = clientPixels(window);
-    return {client.width + frame.left + frame.right, client.height + frame.top + frame.bottom};
+    const qreal ratio = window.devicePixelRatioF();
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const auto pixels = [ratio](int units) { return static_cast<int>(std::lround(units * ratio)); };
+    return {pixels(inner.left() - outer.left()), pixels(outer.right() - inner.right()),
+            pixels(inner.top() - outer.top()), pixels(outer.bottom() - inner.bottom())};
 }
 
 void placeAtPixels(QWidget &window, Point outerTopLeft)
@@ -188,6 +186,38 @@ void placeAtPixels(QWidget &window, Point outerTopLeft)
                              XCB_CONFIG_WINDOW_HEIGHT,
                          geometry.data());
     xcb_flush(connection);
+}
+
+FrameWatch::FrameWatch(QWidget &window, std::function<void()> changed)
+    : window_(window), changed_(std::move(changed))
+{
+    if (xcb_connection_t *connection = x11Connection()) {
+        frameAtom_ = atom(connection, "_NET_FRAME_EXTENTS");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+FrameWatch::~FrameWatch()
+{
+    if (frameAtom_ != XCB_ATOM_NONE) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+bool FrameWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr * /*result*/)
+{
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & ~0x80U) == XCB_PROPERTY_NOTIFY) {
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+        if (property->atom == frameAtom_ && property->window == window_.internalWinId()) {
+            changed_();
+        }
+    }
+    // Qt handles every event as well.
+    return false;
 }
 
 } // namespace widgets::qt

@@ -7,7 +7,11 @@
 
 #include "common/geometry.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QWidget>
+
+#include <cstdint>
+#include <functional>
 
 namespace widgets::qt {
 
@@ -15,12 +19,39 @@ namespace widgets::qt {
 Rect primaryScreenPixels();
 Rect desktopPixels();
 
-/// The outer size of a top-level widget, its window manager's frame included.
-Size outerSizePixels(QWidget &window);
+/// The widths of a window manager's frame on each side.
+struct Frame {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const Frame &) const = default;
+};
+
+/// The frame around a top-level widget; none without a window manager.
+Frame framePixels(QWidget &window);
+
+/// The size of a widget's client area.
+Size clientPixels(const QWidget &window);
 
 /// Moves the outer top left corner of a top-level widget there, keeping the
 /// size of its client area.
 void placeAtPixels(QWidget &window, Point outerTopLeft);
+
+/// Reports, while it lives, each new frame that the window manager announces
+/// for a top-level widget; a window manager may announce the frame after it
+/// has put the window on screen, with nothing that Qt would pass on.
+class FrameWatch final : public QAbstractNativeEventFilter {
+public:
+    FrameWatch(QWidget &window, std::function<void()> changed);
+    FrameWatch(const FrameWatch &) = delete;
+    FrameWatch &operator=(const FrameWatch &) = delete;
+    ~FrameWatch() override;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    QWidget &window_;
+    std::function<void()> changed_;
+    std::uint32_t frameAtom_ = 0;
+};
 
 } // namespace widgets::qt
 

@@ -1,0 +1,408 @@
+"""Kanvo's window as a person sees it on a real X server, with or without a window manager: the
+keyboard, the window at several densities, its icon, the window manager's close button and the memo
+while Button1 is pressed again and again. Each sub-command is one ctest test; it exits non-zero with a
+message when the check fails:
+  keyboard      the rows of keyboard.table in turn: the focus, its mark and the memo after each key
+  scaling       the window at 96, 144 and 192 pixels per inch (Qt's scale factor, or the display's
+                Xft.dpi): its size, its place by the centring rule, its controls and fonts
+  icon          the window carries the program's icon (_NET_WM_ICON), the desktop entry's picture
+  close-button  the window manager's close button ends the program
+  no-blank      a screenshot after each of many quick presses: the memo never shows anything but
+                its 502 lines from the first one on, scroll bar included
+Screenshots go to the folder that --keep names.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+import desktop
+import kanvo
+import x11
+
+# How long a window may take to show what it was told to, and to be placed once framed.
+SETTLE_TIMEOUT = 10
+# The caret blinks once a second; a memo with the focus shows two different pictures within this.
+BLINK_WINDOW = 1.5
+FOCUS_BLUE = 40  # how much bluer than red a pixel of the focus mark is
+PRESSES = 100
+# Where the window manager's (openbox's default theme's) close button sits: the right end of the
+# title bar, this far left of the frame's right edge, at half the title bar's height.
+CLOSE_BUTTON_FROM_RIGHT = 11
+
+
+def check(condition, message):
+    if not condition:
+        sys.exit(f"FAIL: {message}")
+
+
+def wait_for(condition, what, timeout=SETTLE_TIMEOUT):
+    return desktop.wait_until(condition, what, timeout)
+
+
+def check_closes(app):
+    status = app.close()
+    check(status == 0, f"kanvo exited with {status} after its window was closed:\n{app.program.stderr()}")
+
+
+# The keyboard
+
+
+def read_table(path):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                key, focus, memo = line.split()
+                rows.append((key, focus, memo))
+    return rows
+
+
+def is_focus_blue(rgb):
+    return rgb[2] - rgb[0] > FOCUS_BLUE
+
+
+def button1_area(app):
+    left, top, width, height = (kanvo.scaled(v, app.scale) for v in kanvo.BUTTON1_BOUNDS)
+    return left, top, left + width, top + height
+
+
+def memo_area(app):
+    width, height = app.window.client_size()
+    return 0, kanvo.scaled(kanvo.MEMO1_TOP, app.scale), width, height
+
+
+def shot(connection, app, area):
+    left, top, right, bottom = area
+    return connection.image(app.window.id, left, top, right - left, bottom - top)
+
+
+def button1_marked(connection, app):
+    """Whether Button1 shows the focus mark, its outline in the highlight colour."""
+    area = button1_area(app)
+    image = shot(connection, app, area)
+    return image.count(is_focus_blue, (0, 0, image.width, image.height)) > 50 * app.scale
+
+
+def caret_blinks(connection, app):
+    """Whether the memo shows a blinking caret, which a text box shows only while it has the focus."""
+    area = memo_area(app)
+    first = shot(connection, app, area).data
+    deadline = time.monotonic() + BLINK_WINDOW
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        if shot(connection, app, area).data != first:
+            return True
+    return False
+
+
+def shows_focus_on(connection, app, control):
+    if control == "Button1":
+        return button1_marked(connection, app)
+    return not button1_marked(connection, app) and caret_blinks(connection, app)
+
+
+def memo_problem(state, before, now):
+    """What is wrong with the memo's text now, given the table's word for it and the text before."""
+    if state == "initial":
+        return None if now == "Memo1" else f"holds {now[:40]!r}, not the one line 'Memo1'"
+    if state == "press":
+        return kanvo.difference(now.split("\n"), kanvo.expected_lines())
+    if state == "same":
+        return None if now == before else "changed"
+    if state == "newline":
+        added = len(now) == len(before) + 1 and any(
+            now[i] == "\n" and now[:i] + now[i + 1 :] == before for i in range(len(now))
+        )
+        return None if added else "is not what it held with one line break more"
+    raise ValueError(f"keyboard.table: unknown memo state {state!r}")
+
+
+def run_keyboard(display, args):
+    rows = read_table(args.table)
+    check(rows and rows[0][0] == "start", f"{args.table} does not start with the start row")
+    with x11.Connection(display.name) as connection:
+        connection.watch_maps()
+        with kanvo.Kanvo(display, args.kanvo) as app:
+            before = None
+            for number, (key, focus, memo) in enumerate(rows, start=1):
+                if key != "start":
+                    app.window.key(key)
+                # The answer comes once kanvo has handled the key; the mark follows with the repaint.
+                connection.ping(app.window.id, desktop.TIMEOUT)
+                try:
+                    wait_for(lambda: shows_focus_on(connection, app, focus), f"{focus} to show the focus")
+                except TimeoutError:
+                    sys.exit(f"FAIL: row {number} ({key}): {focus} does not have the focus or shows no mark")
+                if key == "start":
+                    shot(connection, app, (0, 0, *app.window.client_size())).save_png(
+                        os.path.join(args.keep, f"{args.name}-focus-at-start.png")
+                    )
+                # Reading the memo clicks into it; afterwards the caret goes to the start (which also
+                # ends the selection) and the focus back where the row left it.
+                now = app.memo_text()
+                problem = memo_problem(memo, before, now)
+                check(problem is None, f"row {number} ({key}): the memo {problem}")
+                before = now
+                app.window.key("ctrl+Home")
+                if focus == "Button1":
+                    app.window.key("Tab")
+                print(f"row {number}: {key:<10} {focus:<8} {memo}")
+            check_closes(app)
+
+
+# Scaling
+
+
+def is_dark(rgb):
+    return max(rgb) < 100
+
+
+def measure(connection, app):
+    """The window's controls and texts as shown, in pixels of the screen."""
+    width, height = app.window.client_size()
+    image = connection.image(app.window.id, 0, 0, width, height)
+    background = image.rgb(1, 1)
+    memo_top = kanvo.scaled(kanvo.MEMO1_TOP, app.scale)
+    button = image.bounds(lambda p: p != background, (0, 0, width, memo_top - 1))
+    # The memo's top edge, where its left edge begins, left of Button1.
+    top = next((y for y in range(height) if image.rgb(0, y) != background), None)
+    inset = kanvo.scaled(3, app.scale)
+    caption = image.bounds(is_dark, (button[0] + inset, button[1] + inset, button[2] - inset, button[3] - inset))
+    text = image.bounds(is_dark, (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + 2 * kanvo.scaled(20, app.scale)))
+    return {
+        "button": button,
+        "memo_top": top,
+        # The frame's outer line of a scaled memo may fall on the last row but one.
+        "memo_bottom_left": image.rgb(0, height - 2) != background,
+        "caption_height": caption[3] - caption[1] if caption else 0,
+        "memo_text_height": text[3] - text[1] if text else 0,
+    }, image
+
+
+def check_scaled_window(connection, app, name, base):
+    scale = app.scale
+    want = kanvo.client_size(scale)
+    screen = connection.screen_size()
+
+    def placed():
+        """The client size, the outer size and the outer corner that the rule gives for it, and whether
+        the window is there; a window manager may frame and move the window a little after it shows."""
+        size = app.window.client_size()
+        left, right, top, bottom = connection.frame_extents(app.window.id)
+        outer = (size[0] + left + right, size[1] + top + bottom)
+        corner = tuple(max(0, (s - o) // 2) for s, o in zip(screen, outer))
+        there = size == want and (corner[0] + left, corner[1] + top) == app.window.position()
+        return there, size, outer, corner
+
+    try:
+        wait_for(lambda: placed()[0], "the window to have its size and be centred")
+    except TimeoutError:
+        _, size, outer, corner = placed()
+        sys.exit(
+            f"FAIL: {name}: the client area is {size[0]} x {size[1]} (expected {want[0]} x {want[1]}) at "
+            f"{app.window.position()}; an outer size of {outer[0]} x {outer[1]} puts the outer corner at {corner}"
+        )
+    _, size, outer, corner = placed()
+
+    shown, image = measure(connection, app)
+    want_button = [kanvo.scaled(v, scale) for v in kanvo.BUTTON1_BOUNDS]
+    want_button = (want_button[0], want_button[1], want_button[0] + want_button[2], want_button[1] + want_button[3])
+    check(
+        shown["button"] and all(abs(a - b) <= 1 for a, b in zip(shown["button"], want_button)),
+        f"{name}: Button1 spans {shown['button']} (left, top, right, bottom), expected {want_button} within a pixel",
+    )
+    memo_top = kanvo.MEMO1_TOP * scale
+    check(
+        shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
+        f"{name}: the memo's top edge is at {shown['memo_top']}, expected {memo_top} within a pixel",
+    )
+    check(shown["memo_bottom_left"], f"{name}: the memo does not reach the client area's bottom left corner within a pixel")
+    if base is not None:
+        for text in ("caption_height", "memo_text_height"):
+            want_height = base[text] * scale
+            check(
+                abs(shown[text] - want_height) <= 1,
+                f"{name}: the {text.replace('_', ' ')} is {shown[text]} pixels, expected {want_height} within a pixel "
+                f"({base[text]} at 96 pixels per inch)",
+            )
+    print(
+        f"{name}: client {size[0]} x {size[1]}, outer {outer[0]} x {outer[1]} at {corner}, client at "
+        f"{app.window.position()}; Button1 {shown['button']}, memo top {shown['memo_top']}; ink heights: caption "
+        f"{shown['caption_height']}, memo text {shown['memo_text_height']}"
+    )
+    return shown, image, outer, corner
+
+
+def run_scaling(display, args):
+    cases = [(display, f"scale-{factor}", float(factor), {"QT_SCALE_FACTOR": factor}) for factor in ("1", "1.5", "2")]
+    dense = desktop.Display(desktop.display_in(args.dpi_display_file))
+    cases.append((dense, f"xft-dpi-{args.dpi}", args.dpi / 96, {}))
+    base = None
+    for on, name, scale, env in cases:
+        with x11.Connection(on.name) as connection, kanvo.Kanvo(on, args.kanvo, scale=scale, env=env) as app:
+            shown, image, outer, corner = check_scaled_window(connection, app, name, base)
+            base = base or shown
+            path = os.path.join(args.keep, f"{args.name}-{name}.png")
+            if outer == (image.width, image.height):
+                image.save_png(path)
+            else:
+                connection.image(None, *corner, *outer).save_png(path)
+            check_closes(app)
+
+
+# The icon
+
+
+def png_argb(path):
+    """The PNG's pixels as 32-bit ARGB values, the form of _NET_WM_ICON."""
+    width, height = (
+        int(v)
+        for v in subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+        .stdout.split()
+    )
+    rgba = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
+    pixels = [
+        (rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2] for i in range(0, len(rgba), 4)
+    ]
+    return (width, height), pixels
+
+
+def looks_alike(a, b):
+    """Whether two ARGB pixels look alike: the same opacity, and colours within one step once weighted
+    by it (a toolkit that keeps its pictures premultiplied loses the colour of nearly clear pixels)."""
+    alpha = a >> 24
+    if alpha != b >> 24:
+        return False
+    return all(abs(((a >> s) & 255) * alpha - ((b >> s) & 255) * alpha) <= 255 for s in (0, 8, 16))
+
+
+def run_icon(display, args):
+    size, picture = png_argb(args.icon)
+    with x11.Connection(display.name) as connection, kanvo.Kanvo(display, args.kanvo) as app:
+        icons = wait_for(lambda: connection.icons(app.window.id), "the window to carry an icon")
+        check(size in icons, f"the window's icons are {sorted(icons)}, none of {size[0]} x {size[1]}")
+        wrong = sum(1 for a, b in zip(icons[size], picture) if not looks_alike(a, b))
+        check(wrong == 0, f"{wrong} of the {size[0]} x {size[1]} icon's pixels differ from {args.icon}")
+        print(f"the window carries the {size[0]} x {size[1]} icon of {os.path.basename(args.icon)}")
+        check_closes(app)
+
+
+# The window manager's close button
+
+
+def run_close_button(display, args):
+    with x11.Connection(display.name) as connection, kanvo.Kanvo(display, args.kanvo) as app:
+        left, right, top, _ = wait_for(lambda: connection.frame_extents(app.window.id)[2] and connection.frame_extents(app.window.id), "a frame")
+        x, y = app.window.position()
+        width, _ = app.window.client_size()
+        button = (x + width + right - CLOSE_BUTTON_FROM_RIGHT, y - top // 2)
+        connection.image(None, x - left, y - top, width + left + right, top).save_png(
+            os.path.join(args.keep, f"{args.name}-title-bar.png")
+        )
+        display.run("xdotool", "mousemove", str(button[0]), str(button[1]), "click", "1")
+        try:
+            status = app.program.wait(SETTLE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            sys.exit(f"FAIL: kanvo still runs after a click on the close button at {button}")
+        check(status == 0, f"kanvo exited with {status} after its close button was clicked:\n{app.program.stderr()}")
+        print(f"the close button at {button} ended kanvo with exit status 0")
+
+
+# Repeated presses
+
+
+def settled(connection, app, area, unlike=None):
+    """What the area shows once it stops changing (two pictures in a row alike), unlike a picture."""
+    last = [None]
+
+    def steady():
+        now = shot(connection, app, area)
+        same = last[0] is not None and now.data == last[0].data and now.data != unlike
+        last[0] = now
+        return now if same else None
+
+    return wait_for(steady, "the window to settle")
+
+
+def first_line_shown(image, scale):
+    """Whether the memo shows its first line at the top: "-1", short, and then a long line."""
+    bands = []
+    inside = False
+    for y in range(kanvo.scaled(2, scale), image.height):
+        ink = image.bounds(is_dark, (kanvo.scaled(2, scale), y, image.width - kanvo.scaled(20, scale), y + 1))
+        if ink and not inside:
+            bands.append([ink[2], ink[2]])
+        elif ink:
+            bands[-1][1] = max(bands[-1][1], ink[2])
+        inside = ink is not None
+        if len(bands) > 2:
+            break
+    return len(bands) >= 2 and bands[0][1] < kanvo.scaled(30, scale) and bands[1][1] > kanvo.scaled(60, scale)
+
+
+def run_no_blank(display, args):
+    with x11.Connection(display.name) as connection, kanvo.Kanvo(display, args.kanvo) as app:
+        area = memo_area(app)
+        start = shot(connection, app, area).data
+        app.press_button1()
+        after_press = settled(connection, app, area, unlike=start)
+        after_press.save_png(os.path.join(args.keep, f"{args.name}-memo-after-a-press.png"))
+        check(first_line_shown(after_press, app.scale), "after a press the memo does not show its first line at the top")
+        odd = []
+        for press in range(1, args.presses + 1):
+            app.press_button1(delay_ms=0)
+            now = shot(connection, app, area)
+            if now.data != after_press.data:
+                odd.append(press)
+                if len(odd) <= 3:
+                    now.save_png(os.path.join(args.keep, f"{args.name}-memo-at-press-{press}.png"))
+        check(not odd, f"{len(odd)} of {args.presses} screenshots show the memo otherwise than after a press "
+              f"(presses {odd[:10]}); see {args.keep}")
+        # Scrolled away from the top, a press still leaves the first line in view.
+        app.window.display.run(
+            "xdotool", "mousemove", "--window", str(app.window.id), *map(str, app.at(kanvo.MEMO1)),
+            "click", "--repeat", "10", "--delay", "5", "5",
+        )
+        scrolled = settled(connection, app, area, unlike=after_press.data)
+        check(not first_line_shown(scrolled, app.scale), "the memo did not scroll")
+        app.press_button1()
+        wait_for(lambda: shot(connection, app, area).data == after_press.data, "the memo to show its first line")
+        problem = kanvo.difference(app.memo_lines(), kanvo.expected_lines())
+        check(problem is None, f"after {args.presses + 2} presses: {problem}")
+        print(f"{args.presses} screenshots, one after each press: the memo showed its 502 lines from the first")
+        check_closes(app)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    on_display = kanvo.display_options()
+    on_display.add_argument("--keep", required=True, help="folder for the screenshots")
+    on_display.add_argument("--name", required=True, help="what the screenshots' names begin with")
+    commands = parser.add_subparsers(dest="command", required=True)
+    keyboard = commands.add_parser("keyboard", parents=[on_display])
+    keyboard.add_argument("--table", required=True, help="keyboard.table")
+    scaling = commands.add_parser("scaling", parents=[on_display])
+    scaling.add_argument("--dpi-display-file", required=True, help="state file of a display with Xft.dpi set")
+    scaling.add_argument("--dpi", type=int, required=True, help="the Xft.dpi of that display")
+    icon = commands.add_parser("icon", parents=[on_display])
+    icon.add_argument("--icon", required=True, help="the PNG that the desktop entry's icon is")
+    commands.add_parser("close-button", parents=[on_display])
+    no_blank = commands.add_parser("no-blank", parents=[on_display])
+    no_blank.add_argument("--presses", type=int, default=PRESSES)
+    args = parser.parse_args()
+    os.makedirs(args.keep, exist_ok=True)
+    commands = {
+        "keyboard": run_keyboard,
+        "scaling": run_scaling,
+        "icon": run_icon,
+        "close-button": run_close_button,
+        "no-blank": run_no_blank,
+    }
+    kanvo.run_on_display(commands[args.command], args)
+
+
+if __name__ == "__main__":
+    main()
