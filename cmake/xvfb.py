@@ -74,7 +74,8 @@ def set_xft_dpi(display, dpi):
     connection = Display(display)
     try:
         root = connection.screen().root
-        root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, f"Xft.dpi:\t{dpi}\n".encode())
+        resources = f"Xft.dpi:\t{dpi}\n".encode()
+        root.change_property(connection.intern_atom("RESOURCE_MANAGER"), Xatom.STRING, 8, resources)
         connection.sync()
     finally:
         connection.close()
@@ -201,7 +202,9 @@ def main(argv):
     )
     parser.add_argument("command", choices=("start", "stop"))
     parser.add_argument("state_file")
-    parser.add_argument("--window-manager", action="store_true", help=f"start {WINDOW_MANAGER} on the display")
+    parser.add_argument(
+        "--window-manager", action="store_true", help=f"start {WINDOW_MANAGER} on the display"
+    )
     parser.add_argument("--xft-dpi", type=int, help="the density that the X resources give as Xft.dpi")
     args = parser.parse_args(argv[1:])
     # Also on start: a server left over by a run that never got to stop it goes first, its window

@@ -170,8 +170,11 @@ def measure(connection, app):
     # The memo's top edge, where its left edge begins, left of Button1.
     top = next((y for y in range(height) if image.rgb(0, y) != background), None)
     inset = kanvo.scaled(3, app.scale)
-    caption = image.bounds(is_dark, (button[0] + inset, button[1] + inset, button[2] - inset, button[3] - inset))
-    text = image.bounds(is_dark, (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + 2 * kanvo.scaled(20, app.scale)))
+    inside = (button[0] + inset, button[1] + inset, button[2] - inset, button[3] - inset)
+    caption = image.bounds(is_dark, inside)
+    # The first line of the memo's text, "Memo1".
+    line = (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + kanvo.scaled(40, app.scale))
+    text = image.bounds(is_dark, line)
     return {
         "button": button,
         "memo_top": top,
@@ -203,41 +206,51 @@ def check_scaled_window(connection, app, name, base):
         _, size, outer, corner = placed()
         sys.exit(
             f"FAIL: {name}: the client area is {size[0]} x {size[1]} (expected {want[0]} x {want[1]}) at "
-            f"{app.window.position()}; an outer size of {outer[0]} x {outer[1]} puts the outer corner at {corner}"
+            f"{app.window.position()}; an outer size of {outer[0]} x {outer[1]} puts the outer corner at "
+            f"{corner}"
         )
     _, size, outer, corner = placed()
 
     shown, image = measure(connection, app)
-    want_button = [kanvo.scaled(v, scale) for v in kanvo.BUTTON1_BOUNDS]
-    want_button = (want_button[0], want_button[1], want_button[0] + want_button[2], want_button[1] + want_button[3])
+    left, top, width, height = kanvo.BUTTON1_BOUNDS
+    want_button = tuple(kanvo.scaled(v, scale) for v in (left, top, left + width, top + height))
     check(
         shown["button"] and all(abs(a - b) <= 1 for a, b in zip(shown["button"], want_button)),
-        f"{name}: Button1 spans {shown['button']} (left, top, right, bottom), expected {want_button} within a pixel",
+        f"{name}: Button1 spans {shown['button']} (left, top, right, bottom), expected {want_button} "
+        "within a pixel",
     )
     memo_top = kanvo.MEMO1_TOP * scale
     check(
         shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
         f"{name}: the memo's top edge is at {shown['memo_top']}, expected {memo_top} within a pixel",
     )
-    check(shown["memo_bottom_left"], f"{name}: the memo does not reach the client area's bottom left corner within a pixel")
+    check(
+        shown["memo_bottom_left"],
+        f"{name}: the memo does not reach the client area's bottom left corner within a pixel",
+    )
     if base is not None:
         for text in ("caption_height", "memo_text_height"):
             want_height = base[text] * scale
             check(
                 abs(shown[text] - want_height) <= 1,
-                f"{name}: the {text.replace('_', ' ')} is {shown[text]} pixels, expected {want_height} within a pixel "
+                f"{name}: the {text.replace('_', ' ')} is {shown[text]} pixels, expected {want_height} "
+                "within a pixel "
                 f"({base[text]} at 96 pixels per inch)",
             )
     print(
         f"{name}: client {size[0]} x {size[1]}, outer {outer[0]} x {outer[1]} at {corner}, client at "
-        f"{app.window.position()}; Button1 {shown['button']}, memo top {shown['memo_top']}; ink heights: caption "
+        f"{app.window.position()}; Button1 {shown['button']}, memo top {shown['memo_top']}; ink heights: "
+        "caption "
         f"{shown['caption_height']}, memo text {shown['memo_text_height']}"
     )
     return shown, image, outer, corner
 
 
 def run_scaling(display, args):
-    cases = [(display, f"scale-{factor}", float(factor), {"QT_SCALE_FACTOR": factor}) for factor in ("1", "1.5", "2")]
+    cases = [
+        (display, f"scale-{factor}", float(factor), {"QT_SCALE_FACTOR": factor})
+        for factor in ("1", "1.5", "2")
+    ]
     dense = desktop.Display(desktop.display_in(args.dpi_display_file))
     cases.append((dense, f"xft-dpi-{args.dpi}", args.dpi / 96, {}))
     base = None
@@ -258,14 +271,12 @@ def run_scaling(display, args):
 
 def png_argb(path):
     """The PNG's pixels as 32-bit ARGB values, the form of _NET_WM_ICON."""
-    width, height = (
-        int(v)
-        for v in subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
-        .stdout.split()
-    )
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True, check=True)
+    width, height = (int(v) for v in size.stdout.split())
     rgba = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True, check=True).stdout
     pixels = [
-        (rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2] for i in range(0, len(rgba), 4)
+        (rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]
+        for i in range(0, len(rgba), 4)
     ]
     return (width, height), pixels
 
@@ -295,7 +306,9 @@ def run_icon(display, args):
 
 def run_close_button(display, args):
     with x11.Connection(display.name) as connection, kanvo.Kanvo(display, args.kanvo) as app:
-        left, right, top, _ = wait_for(lambda: connection.frame_extents(app.window.id)[2] and connection.frame_extents(app.window.id), "a frame")
+        left, right, top, _ = wait_for(
+            lambda: (extents := connection.frame_extents(app.window.id))[2] and extents, "a frame"
+        )
         x, y = app.window.position()
         width, _ = app.window.client_size()
         button = (x + width + right - CLOSE_BUTTON_FROM_RIGHT, y - top // 2)
@@ -307,7 +320,10 @@ def run_close_button(display, args):
             status = app.program.wait(SETTLE_TIMEOUT)
         except subprocess.TimeoutExpired:
             sys.exit(f"FAIL: kanvo still runs after a click on the close button at {button}")
-        check(status == 0, f"kanvo exited with {status} after its close button was clicked:\n{app.program.stderr()}")
+        check(
+            status == 0,
+            f"kanvo exited with {status} after its close button was clicked:\n{app.program.stderr()}",
+        )
         print(f"the close button at {button} ended kanvo with exit status 0")
 
 
@@ -350,7 +366,7 @@ def run_no_blank(display, args):
         app.press_button1()
         after_press = settled(connection, app, area, unlike=start)
         after_press.save_png(os.path.join(args.keep, f"{args.name}-memo-after-a-press.png"))
-        check(first_line_shown(after_press, app.scale), "after a press the memo does not show its first line at the top")
+        check(first_line_shown(after_press, app.scale), "after a press the memo does not show its first line")
         odd = []
         for press in range(1, args.presses + 1):
             app.press_button1(delay_ms=0)
@@ -369,15 +385,17 @@ def run_no_blank(display, args):
         scrolled = settled(connection, app, area, unlike=after_press.data)
         check(not first_line_shown(scrolled, app.scale), "the memo did not scroll")
         app.press_button1()
-        wait_for(lambda: shot(connection, app, area).data == after_press.data, "the memo to show its first line")
+        wait_for(lambda: shot(connection, app, area).data == after_press.data, "the first line to be shown")
         problem = kanvo.difference(app.memo_lines(), kanvo.expected_lines())
         check(problem is None, f"after {args.presses + 2} presses: {problem}")
-        print(f"{args.presses} screenshots, one after each press: the memo showed its 502 lines from the first")
+        print(f"{args.presses} screenshots, one after each press: the memo shows its 502 lines, first at top")
         check_closes(app)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     on_display = kanvo.display_options()
     on_display.add_argument("--keep", required=True, help="folder for the screenshots")
     on_display.add_argument("--name", required=True, help="what the screenshots' names begin with")

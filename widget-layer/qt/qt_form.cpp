@@ -75,9 +75,6 @@ public:
     explicit QtForm(backend::FormEvents &events) : widget_(std::make_unique<FormWidget>(events))
     {
         widget_->setAutoFillBackground(true);
-        // The focused control shows its mark from the start, not only once
-        // Tab has moved the focus.
-        widget_->setAttribute(Qt::WA_KeyboardFocusChange);
     }
 
     QWidget *widget() const { return widget_.get(); }

@@ -181,6 +181,47 @@ TEST(QtMemo, AppendedLinesLeaveTheCaretTheViewAndNoUndoHistory)
     });
 }
 
+TEST(QtButton, EnterKeypadEnterAndSpacePressTheFocusedButton)
+{
+    struct KeyCase {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const KeyCase cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Space", Qt::Key_Space, Qt::NoModifier},
+    };
+    qtsupport::runWithMainForm(Form, [&] {
+        int clicks = 0;
+        Form->Button->OnClick = [&](TObject *) { ++clicks; };
+        for (const KeyCase &c : cases) {
+            SCOPED_TRACE(c.name);
+            clicks = 0;
+            QTest::keyClick(nativeButton(), c.key, c.modifiers);
+            EXPECT_EQ(clicks, 1);
+        }
+    });
+}
+
+TEST(QtForm, AtStartTheFirstControlInTabOrderHasTheFocus)
+{
+    Application->Initialize();
+    Application->CreateForm(Form);
+    // Against the order in which the controls were made.
+    Form->Memo->SetTabOrder(0);
+    Form->Button->SetTabOrder(1);
+    QTimer::singleShot(0, [] {
+        QWidget *window = qtsupport::windowTitled("TestForm");
+        EXPECT_EQ(window->focusWidget(), nativeMemo());
+        QTest::keyClick(nativeMemo(), Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), nativeButton());
+        Form->Close();
+    });
+    Application->Run();
+}
+
 TEST(QtApplication, AnExceptionInAClickShowsTheErrorBoxAndTheProgramRunsOn)
 {
     int clicksAfterwards = 0;
