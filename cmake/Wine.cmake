@@ -74,6 +74,23 @@ function(kanvo_add_wine_test)
         TIMEOUT 120)
 endfunction()
 
+# kanvo_add_wine_pair(NAME <fixture> FOLDER <folder> FILES <file>...)
+#
+# adds the setup of fixture <fixture>: a fresh <folder> holding copies of the
+# files, which may come from other build trees, so that a program there finds
+# beside it a DLL of another build. A missing file fails the setup, and with it
+# every test that requires the fixture.
+function(kanvo_add_wine_pair)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;FOLDER" "FILES")
+    if(NOT arg_NAME OR NOT arg_FOLDER OR NOT arg_FILES)
+        message(FATAL_ERROR "kanvo_add_wine_pair needs NAME, FOLDER and FILES")
+    endif()
+    add_test(NAME ${arg_NAME}
+        COMMAND ${CMAKE_COMMAND} "-DFOLDER=${arg_FOLDER}" "-DFILES=${arg_FILES}"
+            -P ${KANVO_WINE_SCRIPTS}/pair.cmake)
+    set_tests_properties(${arg_NAME} PROPERTIES FIXTURES_SETUP ${arg_NAME} LABELS "wine;matrix")
+endfunction()
+
 add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
 target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})

@@ -33,12 +33,16 @@ def image(path):
 
 
 def exported_names(pe):
-    """The exported names and the number of exported addresses."""
+    """The exported names and the number of exported addresses. A slot of the
+    address table that holds 0 is an unused ordinal, not an export: LLD leaves
+    one for ordinal 0, below the first that it assigns."""
     if not hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):
         return [], 0
     exports = pe.DIRECTORY_ENTRY_EXPORT
     names = [symbol.name.decode() for symbol in exports.symbols if symbol.name is not None]
-    return names, exports.struct.NumberOfFunctions
+    table = exports.struct.AddressOfFunctions
+    addresses = sum(1 for i in range(exports.struct.NumberOfFunctions) if pe.get_dword_at_rva(table + 4 * i))
+    return names, addresses
 
 
 def imports_by_dll(pe):

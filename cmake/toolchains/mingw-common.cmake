@@ -30,11 +30,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
-# ctest and try_run start the .exe files under Wine. A missing wine leaves the
-# bare name, which fails every Windows test with "could not find executable".
-find_program(KANVO_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
-if(KANVO_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${KANVO_WINE})
-else()
-    set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/wine-emulator.cmake)

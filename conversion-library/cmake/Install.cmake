@@ -10,6 +10,12 @@ install(TARGETS trelix EXPORT TrelixTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libtrelix-dev
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libtrelix-dev)
 
+# The MSVC-format import library, which the build writes beside the GNU one.
+if(WIN32)
+    install(FILES $<TARGET_LINKER_FILE_DIR:trelix>/trelix.lib DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        COMPONENT libtrelix-dev)
+endif()
+
 set(trelix_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Trelix)
 install(EXPORT TrelixTargets NAMESPACE Trelix:: DESTINATION ${trelix_cmake_dir} COMPONENT libtrelix-dev)
 configure_package_config_file(cmake/TrelixConfig.cmake.in
