@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks of built Windows files: export and import tables, import libraries
-and version blocks. Each check prints what it found and exits non-zero with
+in the GNU and the MSVC format, and version blocks. Each check prints what it found and exits non-zero with
 the file and the fault when the file is not as expected.
 
 With --expect-error TEXT the check must fail with TEXT in its message instead,
@@ -116,6 +116,36 @@ def check_import_library(args):
     print(f"{args.file}: {args.symbol} imports {args.name!r} from {args.dll}")
 
 
+def imported_name(symbol, name_type):
+    """The name that an MSVC short import member makes the loader look up for
+    its symbol, after the member's name type."""
+    if name_type == "name":
+        return symbol
+    bare = symbol.lstrip("?@_") if name_type in ("noprefix", "undecorate") else None
+    if name_type == "undecorate":
+        bare = bare.split("@")[0]
+    if bare is None:
+        raise Fault(f"unknown name type {name_type!r} for {symbol}")
+    return bare
+
+
+def check_msvc_import_library(args):
+    members = []
+    for block in run(args.readobj, args.file).split("\nFile: ")[1:]:
+        fields = [line.split(": ", 1) for line in block.splitlines()[1:] if ": " in line]
+        if ["Format", "COFF-import-file"] in fields:
+            members.append((block.splitlines()[0], dict(fields), [v for k, v in fields if k == "Symbol"]))
+    if len(members) != 1:
+        raise Fault(f"{args.file} holds {len(members)} MSVC import members, expected one")
+    dll, fields, symbols = members[0]
+    if dll != args.dll or sorted(symbols) != sorted([args.symbol, "__imp_" + args.symbol]):
+        raise Fault(f"{args.file} maps {symbols} to {dll}, expected {args.symbol} and its __imp_ pointer to {args.dll}")
+    name = imported_name(args.symbol, fields.get("Name type", ""))
+    if name != args.name:
+        raise Fault(f"{args.file} makes {args.symbol} import {name!r}, expected {args.name!r}")
+    print(f"{args.file}: {args.symbol} imports {name!r} from {dll}")
+
+
 RT_VERSION = pefile.RESOURCE_TYPE["RT_VERSION"]
 
 
@@ -206,6 +236,14 @@ def main():
     library.add_argument("dll")
     library.add_argument("name")
     library.set_defaults(check=check_import_library)
+
+    msvc = commands.add_parser("msvc-import-library", help="the MSVC-format import library maps a symbol to a DLL's name")
+    msvc.add_argument("--readobj", required=True)
+    msvc.add_argument("file")
+    msvc.add_argument("symbol")
+    msvc.add_argument("dll")
+    msvc.add_argument("name")
+    msvc.set_defaults(check=check_msvc_import_library)
 
     version = commands.add_parser("version", help="the file carries this version block")
     version.add_argument("file")

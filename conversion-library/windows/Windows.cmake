@@ -8,10 +8,12 @@
 # gives a library target built from Trelix's sources all of that.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(TRELIX_DEF ${CMAKE_CURRENT_LIST_DIR}/trelix-x86.def)
-    # -k: the stdcall symbol _test_conv@24 imports the undecorated name.
+    # The stdcall symbol _test_conv@24 imports the undecorated name.
+    set(TRELIX_GNU_DLLTOOL_FLAGS --kill-at)
     set(TRELIX_MSVC_DLLTOOL_FLAGS -m i386 -k)
 else()
     set(TRELIX_DEF ${CMAKE_CURRENT_LIST_DIR}/trelix-x64.def)
+    set(TRELIX_GNU_DLLTOOL_FLAGS)
     set(TRELIX_MSVC_DLLTOOL_FLAGS -m i386:x86-64)
 endif()
 # LLVM's dlltool writes the MSVC format, which binutils' dlltool does not.
@@ -22,22 +24,20 @@ function(trelix_windows_library target)
     target_sources(${target} PRIVATE ${TRELIX_DEF})
     add_version_resource(${target} ${TRELIX_RESOURCES} NAME trelix)
     set_target_properties(${target} PROPERTIES PREFIX "")
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${TRELIX_LLVM_DLLTOOL} ${TRELIX_MSVC_DLLTOOL_FLAGS} -d ${TRELIX_DEF} -l trelix.lib
-        WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${target}>
-        COMMENT "Writing the MSVC import library of trelix.dll"
-        VERBATIM)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         target_link_options(${target} PRIVATE LINKER:--kill-at)
-        # The linker's own import library would carry the killed name, which no
-        # stdcall caller references; dlltool's replaces it. dlltool names the
-        # library's symbols after the output path as given, so it gets the bare
-        # file name, which is the same in every build folder.
-        add_custom_command(TARGET ${target} POST_BUILD
-            COMMAND ${CMAKE_DLLTOOL} --input-def ${TRELIX_DEF} --kill-at --dllname trelix.dll
-                --output-lib $<TARGET_LINKER_FILE_NAME:${target}>
-            WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${target}>
-            COMMENT "Writing the stdcall import library of trelix.dll"
-            VERBATIM)
     endif()
+    # Both import libraries come from the .def file rather than the linker:
+    # on 32-bit x86 the linker's would carry the killed name, which no stdcall
+    # caller references, and LLD's is in the MSVC format, so that the GNU one
+    # would differ with the linker. dlltool names the library's symbols after
+    # the output path as given, so it gets the bare file name, which is the
+    # same in every build folder.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_DLLTOOL} --input-def ${TRELIX_DEF} ${TRELIX_GNU_DLLTOOL_FLAGS} --dllname trelix.dll
+            --output-lib $<TARGET_LINKER_FILE_NAME:${target}>
+        COMMAND ${TRELIX_LLVM_DLLTOOL} ${TRELIX_MSVC_DLLTOOL_FLAGS} -d ${TRELIX_DEF} -l trelix.lib
+        WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${target}>
+        COMMENT "Writing the GNU and the MSVC import library of trelix.dll"
+        VERBATIM)
 endfunction()
