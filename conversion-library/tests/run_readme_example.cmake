@@ -12,6 +12,11 @@
 # prefix), and runs it. C_FLAGS and LINK_FLAGS (space-separated) are the flags
 # the library itself was built with, which a sanitized library needs its users
 # to share.
+#
+# sh: installs the Windows build tree BUILD_DIR into WORK_DIR/kanvo, laid out
+# as the ZIP archive unpacks, copies FILES (a list) into WORK_DIR, runs the
+# block there with sh, and then PROGRAM (a command) there with the DLLs of
+# kanvo/bin beside it.
 if(NOT BLOCK)
     set(BLOCK python)
 endif()
@@ -19,8 +24,10 @@ if(BLOCK STREQUAL "python")
     set(required README LIBRARY PYTHON WORK_DIR)
 elseif(BLOCK STREQUAL "c")
     set(required README BUILD_DIR LIBDIR C_COMPILER PKG_CONFIG WORK_DIR)
+elseif(BLOCK STREQUAL "sh")
+    set(required README BUILD_DIR FILES PROGRAM WORK_DIR)
 else()
-    message(FATAL_ERROR "run_readme_example: BLOCK is python or c, not ${BLOCK}")
+    message(FATAL_ERROR "run_readme_example: BLOCK is python, c or sh, not ${BLOCK}")
 endif()
 foreach(var ${required})
     if(NOT ${var})
@@ -77,6 +84,18 @@ if(BLOCK STREQUAL "c")
         "${WORK_DIR}/readme_example.c" -o "${program}" ${pkg_flags} "-Wl,-rpath,${libdir}" ${link_flags}
         COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND "${program}" COMMAND_ERROR_IS_FATAL ANY)
+    return()
+endif()
+
+if(BLOCK STREQUAL "sh")
+    file(WRITE "${WORK_DIR}/readme_example.sh" "${example}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${WORK_DIR}/kanvo"
+        OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    file(COPY ${FILES} DESTINATION "${WORK_DIR}")
+    execute_process(COMMAND sh -ex readme_example.sh WORKING_DIRECTORY "${WORK_DIR}" COMMAND_ERROR_IS_FATAL ANY)
+    file(GLOB dlls "${WORK_DIR}/kanvo/bin/*.dll")
+    file(COPY ${dlls} DESTINATION "${WORK_DIR}")
+    execute_process(COMMAND ${PROGRAM} WORKING_DIRECTORY "${WORK_DIR}" COMMAND_ERROR_IS_FATAL ANY)
     return()
 endif()
 

@@ -8,9 +8,6 @@
 #include "checked_call.h"
 #include "trelix.h"
 
-#include <stddef.h>
-#include <stdint.h>
-
 typedef void *handle;
 
 /* The kernel32 calls, imported through kernel32.lib made from kernel32-*.def. */
@@ -20,8 +17,8 @@ __declspec(dllimport) int __stdcall WriteFile(handle file, const void *data, uin
 __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(uint32_t status);
 
 /* Code that uses floating point refers to this symbol, which the C run time
- * would define. */
-int _fltused;
+ * would define; its name is the compiler's. */
+int _fltused; /* NOLINT(bugprone-reserved-identifier) */
 
 /* GetStdHandle's STD_OUTPUT_HANDLE, (DWORD)-11. */
 #define STANDARD_OUTPUT 0xFFFFFFF5U
@@ -102,11 +99,14 @@ static void check_call(uint32_t misalignment)
     arguments.word[4] = (uintptr_t)doubles;
     arguments.word[5] = output_count - 1;
 
-    expect(checked_call(&test_conv, &arguments, misalignment, &record) == 1, "the result is true", misalignment);
+    expect(checked_call(&test_conv, &arguments, misalignment, &record) == 1, "the result is true",
+           misalignment);
     expect(outputs_right(), "1000 to 1500 and 2000 to 3000 come back, the input unchanged", misalignment);
-    expect(record.sp_at_call % 16 == (16 - misalignment) % 16, "the stack at the call as arranged", misalignment);
+    expect(record.sp_at_call % 16 == (16 - misalignment) % 16, "the stack at the call as arranged",
+           misalignment);
 #if defined(_M_IX86)
-    expect(record.sp_after == record.sp_before, "the routine removed its 24 bytes of arguments", misalignment);
+    expect(record.sp_after == record.sp_before, "the routine removed its 24 bytes of arguments",
+           misalignment);
 #else
     expect(record.sp_after == record.sp_at_call, "the stack unchanged by the call", misalignment);
     for (i = 0; i < CHECKED_CALL_XMM; ++i) {
@@ -127,7 +127,8 @@ __declspec(noreturn) void msvc_caller_start(void)
         check_call(checked_call_misalignments[i]);
     }
     if (failures == 0) {
-        write_text("test_conv from an MSVC-ABI caller through trelix.lib: the calling form held from every stack\n");
+        write_text(
+            "test_conv from an MSVC-ABI caller through trelix.lib: the calling form held from every stack\n");
     }
     ExitProcess(failures == 0 ? 0U : 1U);
 }

@@ -66,10 +66,10 @@ TEST(CallingForm, RegistersAndStackAroundTheCall)
                 return s.data() + origin + word;
             };
 
-            const call_arguments arguments = {{word_of(at(storage, 0)), word_of(scene.input_high),
-                                          word_of(at(storage, scene.values_at)), word_of(scene.values_high),
-                                          word_of(at(storage, scene.doubles_at)),
-                                          word_of(scene.doubles_high)}};
+            const call_arguments arguments = {
+                {word_of(at(storage, 0)), word_of(scene.input_high), word_of(at(storage, scene.values_at)),
+                 word_of(scene.values_high), word_of(at(storage, scene.doubles_at)),
+                 word_of(scene.doubles_high)}};
             call_record record{};
             const auto result = checked_call(routine, &arguments, misalignment, &record);
             const trelix_bool expected = reference::test_conv(

@@ -21,7 +21,8 @@
 extern "C" {
 #endif
 
-typedef trelix_bool(TRELIX_CALL *checked_routine)(const int32_t *, int32_t, float *, int32_t, float *, int32_t);
+typedef trelix_bool(TRELIX_CALL *checked_routine)(const int32_t *, int32_t, float *, int32_t, float *,
+                                                  int32_t);
 
 /* The machine state around one call. */
 struct call_record {
