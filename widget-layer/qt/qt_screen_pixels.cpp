@@ -94,25 +94,34 @@ constexpr std::uint32_t resizeIncrementGiven = 1U << 6;
 constexpr std::uint32_t baseSizeGiven = 1U << 8;
 constexpr std::uint32_t gravityGiven = 1U << 9;
 
-// Scaling by 1.5, Qt asks the window manager to size the window in steps of
-// two pixels from a base of -2 (a step of one of its units, rounded), which
-// takes a pixel off an odd height or width. The window's size is the
-// program's; it goes in steps of one pixel. Returns whether the window's
-// corner stays put when a frame is added (static gravity), so that a move
-// names the corner of the window itself rather than of the frame.
-bool sizeInWholePixels(xcb_connection_t *connection, xcb_window_t window)
+std::vector<std::uint32_t> normalHints(xcb_connection_t *connection, xcb_window_t window)
 {
     std::vector<std::uint32_t> hints =
         cardinals(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, hintCount);
-    if (hints.size() != hintCount) {
-        return false;
+    return hints.size() == hintCount ? hints : std::vector<std::uint32_t>{};
+}
+
+// Scaling by 1.5, Qt asks the window manager to size the window in steps of
+// two pixels from a base of -2 (a step of one of its units, rounded), which
+// takes a pixel off an odd height or width. The window's size is the
+// program's; it goes in steps of one pixel.
+void sizeInWholePixels(xcb_connection_t *connection, xcb_window_t window, std::vector<std::uint32_t> hints)
+{
+    if (hints.empty() || (hints[hintFlags] & (resizeIncrementGiven | baseSizeGiven)) == 0) {
+        return;
     }
-    if ((hints[hintFlags] & (resizeIncrementGiven | baseSizeGiven)) != 0) {
-        hints[hintFlags] &= ~(resizeIncrementGiven | baseSizeGiven);
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
-                            XCB_ATOM_WM_SIZE_HINTS, 32, hintCount, hints.data());
-    }
-    return (hints[hintFlags] & gravityGiven) != 0 && hints[hintGravity] == XCB_GRAVITY_STATIC;
+    hints[hintFlags] &= ~(resizeIncrementGiven | baseSizeGiven);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, hintCount, hints.data());
+}
+
+// Whether the window's own corner stays put when a frame is added (static
+// gravity), so that a move names the corner of the window rather than of
+// the frame.
+bool keepsItsCorner(const std::vector<std::uint32_t> &hints)
+{
+    return !hints.empty() && (hints[hintFlags] & gravityGiven) != 0 &&
+           hints[hintGravity] == XCB_GRAVITY_STATIC;
 }
 
 } // namespace
@@ -171,8 +180,10 @@ void placeAtPixels(QWidget &window, Point outerTopLeft)
         return;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
+    const std::vector<std::uint32_t> hints = normalHints(connection, id);
+    sizeInWholePixels(connection, id, hints);
     Point at = outerTopLeft;
-    if (sizeInWholePixels(connection, id)) {
+    if (keepsItsCorner(hints)) {
         const Frame frame = frameOf(connection, id);
         at = {at.x + frame.left, at.y + frame.top};
     }
