@@ -77,9 +77,10 @@ constexpr std::uint32_t block = 64;       // inputs checked as one run where the
 constexpr std::uint64_t chunk_count = (std::uint64_t{1} << 32) / chunk;
 
 // The chunks checked: all of them, or, where the build says that the
-// processor is too slow for all (an emulated one), every stride-th and each
-// whose inputs' magnitude is below stride chunks, so that every sign and every
-// place of the leading one still comes up, each with every low half.
+// processor is too slow for all (an emulated one, or one slowed down by the
+// sanitizers' checks), every stride-th and each whose inputs' magnitude is
+// below stride chunks, so that every sign and every place of the leading one
+// still comes up, each with every low half.
 #if defined(TRELIX_EXHAUSTIVE_STRIDE)
 constexpr std::uint64_t stride = TRELIX_EXHAUSTIVE_STRIDE;
 #else
