@@ -10,7 +10,7 @@
 // loop; modal error boxes; screens; the program's path; the user's decimal
 // separator and its changes; the keyboard focus on a window's first control
 // at start, its mark shown from the start, Enter pressing the focused button;
-// the program's icon from its icon theme entry; windows placed in the
+// the program's icon from its install; windows placed in the
 // screen's own pixels (qt_screen_pixels.cpp), so that a window centred under
 // Qt's scaling sits exactly where the rule puts it.
 //
@@ -128,15 +128,16 @@ private:
     backend::PlatformEvents &events_;
 };
 
-// The icon that the program's desktop entry names: the program's name in
-// the icon theme, or else the picture installed under the data folder beside
-// the program's own (an install outside the system's data folders).
+// The icon that the program's desktop entry names, read from where the
+// program's install puts it in the hicolor theme, under the data folder beside
+// the program's own. Looking the name up through Qt's icon themes finds the
+// same picture but costs about a tenth of the program's start-up. A program
+// run from its build folder has none.
 QIcon programIcon()
 {
-    const QString name = QCoreApplication::applicationName();
-    const QString beside =
-        QCoreApplication::applicationDirPath() + "/../share/icons/hicolor/48x48/apps/" + name + ".png";
-    return QIcon::fromTheme(name, QFileInfo::exists(beside) ? QIcon(beside) : QIcon());
+    const QString file = QCoreApplication::applicationDirPath() + "/../share/icons/hicolor/48x48/apps/" +
+                         QCoreApplication::applicationName() + ".png";
+    return QFileInfo::exists(file) ? QIcon(file) : QIcon();
 }
 
 class QtPlatform final : public backend::Platform {
