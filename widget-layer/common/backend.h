@@ -6,6 +6,7 @@
 #ifndef WIDGETS_BACKEND_H
 #define WIDGETS_BACKEND_H
 
+#include "common/density.h"
 #include "common/geometry.h"
 #include "widgets/color.h"
 #include "widgets/font.h"
@@ -34,6 +35,10 @@ public:
     virtual void clientResized(int width, int height) = 0;
     /// The user asked to close the window; the common code decides what happens.
     virtual void closeRequested() = 0;
+    /// The window now lies on a screen of another density (FormPeer's
+    /// pixelsPerInch). Its fonts follow already; its new size comes with
+    /// clientResized.
+    virtual void densityChanged(int pixelsPerInch) = 0;
 
 protected:
     ~FormEvents() = default;
@@ -71,7 +76,8 @@ public:
     /// Places the window, relative to the parent's client area.
     virtual void setBounds(const Rect &bounds) = 0;
     /// Uses font, or a face of the same kind at the same pixel height when its
-    /// family is missing.
+    /// family is missing; the height is the design's, which the peer scales
+    /// to its form's density.
     virtual void setFont(const TFont &font) = 0;
 };
 
@@ -115,7 +121,13 @@ public:
     /// Moves the window's outer top left corner to this desktop position.
     virtual void moveTo(Point outerTopLeft) = 0;
     virtual void setColor(TColor color) = 0;
+    /// As ControlPeer::setFont.
     virtual void setFont(const TFont &font) = 0;
+    /// The density of the screen the window lies on, in pixels per inch, by
+    /// which the common code scales the design's places and sizes (see
+    /// common/density.h). A toolkit that scales from 96 pixels per inch by
+    /// itself keeps this default.
+    virtual int pixelsPerInch() const { return designPixelsPerInch; }
     /// The controls in the order Tab visits them.
     virtual void setTabOrder(const std::vector<ControlPeer *> &controls) = 0;
     /// Makes the window the application's main window; called once, before

@@ -8,6 +8,7 @@ namespace widgets {
 FormWindow::FormWindow(backend::Platform &platform, std::function<void()> closeRequested)
     : closeRequested_(std::move(closeRequested)), peer_(platform.createForm(*this))
 {
+    pixelsPerInch_ = peer_->pixelsPerInch();
 }
 
 FormWindow::~FormWindow()
@@ -21,8 +22,8 @@ FormWindow::~FormWindow()
 void FormWindow::setDesignedClientSize(Size size)
 {
     designedClient_ = size;
-    client_ = size;
-    peer_->setClientSize(size.width, size.height);
+    client_ = scaledToDensity(size, pixelsPerInch_);
+    peer_->setClientSize(client_.width, client_.height);
     layOut();
 }
 
@@ -47,9 +48,12 @@ void FormWindow::layOut()
     std::vector<LayoutItem> items;
     items.reserve(controls_.size());
     for (const ControlSite *control : controls_) {
-        items.push_back(control->layout);
+        LayoutItem item = control->layout;
+        item.designed = scaledToDensity(item.designed, pixelsPerInch_);
+        items.push_back(item);
     }
-    const std::vector<Rect> placed = layOutControls(items, designedClient_, client_);
+    const std::vector<Rect> placed =
+        layOutControls(items, scaledToDensity(designedClient_, pixelsPerInch_), client_);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         controls_[i]->placeAt(placed[i]);
     }
@@ -87,6 +91,12 @@ void FormWindow::clientResized(int width, int height)
 void FormWindow::closeRequested()
 {
     closeRequested_();
+}
+
+void FormWindow::densityChanged(int pixelsPerInch)
+{
+    pixelsPerInch_ = pixelsPerInch;
+    layOut();
 }
 
 } // namespace widgets

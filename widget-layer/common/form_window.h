@@ -49,15 +49,17 @@ public:
 
     backend::FormPeer &peer() { return *peer_; }
 
-    /// The client size that controls' designed places are relative to; the
-    /// window takes it as its current size.
+    /// The client size that controls' designed places are relative to, at 96
+    /// pixels per inch; the window takes it, scaled to its density, as its
+    /// current size.
     void setDesignedClientSize(Size size);
-    /// The current size of the client area.
+    /// The current size of the client area, in the screen's pixels.
     Size clientSize() const { return client_; }
 
     void addControl(ControlSite &control);
     void removeControl(ControlSite &control);
-    /// Places every control for the current client size.
+    /// Places every control for the current client size, the design scaled to
+    /// the window's density.
     void layOut();
     /// Hands the peer the controls in the order Tab visits them.
     void updateTabOrder();
@@ -67,8 +69,10 @@ public:
 private:
     void clientResized(int width, int height) override;
     void closeRequested() override;
+    void densityChanged(int pixelsPerInch) override;
 
     std::function<void()> closeRequested_;
+    int pixelsPerInch_ = designPixelsPerInch;
     Size designedClient_;
     Size client_;
     std::vector<ControlSite *> controls_;

@@ -168,6 +168,74 @@ TEST_F(ApplicationTest, ResizingLaysTheControlsOutAgain)
     EXPECT_EQ(memoHeight, 469);
 }
 
+// The design at the densities of common screens: sizes and places scaled
+// from 96 pixels per inch, the memo then aligned to the bottom of the scaled
+// client area, which may put it a pixel above its scaled top.
+struct DensityCase {
+    int pixelsPerInch;
+    widgets::Size client;
+    Rect button;
+    Rect memo;
+};
+
+class ScaledApplicationTest : public ApplicationTest, public testing::WithParamInterface<DensityCase> {
+protected:
+    void SetUp() override
+    {
+        FakePlatform::screenDensity = GetParam().pixelsPerInch;
+        ApplicationTest::SetUp();
+    }
+    void TearDown() override { FakePlatform::screenDensity = widgets::designPixelsPerInch; }
+};
+
+TEST_P(ScaledApplicationTest, TheFormScalesItsDesignToTheScreensDensity)
+{
+    widgets::Size client;
+    Rect buttonBounds;
+    Rect memoBounds;
+    whileRunning([&] {
+        client = window().client;
+        buttonBounds = button().bounds;
+        memoBounds = memo().bounds;
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(client, GetParam().client);
+    EXPECT_EQ(buttonBounds, GetParam().button);
+    EXPECT_EQ(memoBounds, GetParam().memo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, ScaledApplicationTest,
+                         testing::Values(DensityCase{96, {284, 282}, {6, 4, 75, 25}, {0, 31, 284, 251}},
+                                         DensityCase{120, {355, 353}, {8, 5, 94, 31}, {0, 39, 355, 314}},
+                                         DensityCase{144, {426, 423}, {9, 6, 113, 38}, {0, 46, 426, 377}},
+                                         DensityCase{192, {568, 564}, {12, 8, 150, 50}, {0, 62, 568, 502}}),
+                         [](const testing::TestParamInfo<DensityCase> &info) {
+                             return std::to_string(info.param.pixelsPerInch) + "ppi";
+                         });
+
+TEST_F(ApplicationTest, OnADenserScreenTheControlsAreScaledAgainAndFollowResizing)
+{
+    Rect moved;
+    Rect buttonMoved;
+    Rect resized;
+    Rect buttonResized;
+    whileRunning([&] {
+        window().moveToScreen(192, {568, 564});
+        moved = memo().bounds;
+        buttonMoved = button().bounds;
+        window().resizeTo(600, 600);
+        resized = memo().bounds;
+        buttonResized = button().bounds;
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(moved, (Rect{0, 62, 568, 502}));
+    EXPECT_EQ(buttonMoved, (Rect{12, 8, 150, 50}));
+    EXPECT_EQ(resized, (Rect{0, 62, 600, 538}));
+    EXPECT_EQ(buttonResized, (Rect{12, 8, 150, 50}));
+}
+
 TEST_F(ApplicationTest, TabOrderFollowsTheNumbersNotTheOrderOfCreation)
 {
     std::vector<widgets::backend::ControlPeer *> designed;

@@ -66,7 +66,7 @@ struct FakeMemo final : backend::MemoPeer, FakeControl {
 };
 
 struct FakeForm final : backend::FormPeer {
-    explicit FakeForm(backend::FormEvents &events) : events(events) {}
+    FakeForm(backend::FormEvents &events, int pixelsPerInch) : events(events), density(pixelsPerInch) {}
     void setCaption(const std::string &c) override { caption = c; }
     void setClientSize(int width, int height) override { client = {width, height}; }
     void moveTo(Point p) override { position = p; }
@@ -82,6 +82,16 @@ struct FakeForm final : backend::FormPeer {
         visible = true;
     }
     void hide() override { visible = false; }
+    int pixelsPerInch() const override { return density; }
+
+    /// The user drags the window to a screen of another density; the window
+    /// takes the size that the system suggests.
+    void moveToScreen(int pixelsPerInch, Size suggestedClient)
+    {
+        density = pixelsPerInch;
+        events.densityChanged(pixelsPerInch);
+        resizeTo(suggestedClient.width, suggestedClient.height);
+    }
 
     /// The user drags the window's edge.
     void resizeTo(int width, int height)
@@ -92,6 +102,7 @@ struct FakeForm final : backend::FormPeer {
 
     static constexpr int frame = 4, titleBar = 20;
     backend::FormEvents &events;
+    int density;
     std::string caption;
     Size client;
     Point position{-1, -1};
@@ -108,7 +119,7 @@ struct FakePlatform final : backend::Platform {
 
     std::unique_ptr<backend::FormPeer> createForm(backend::FormEvents &e) override
     {
-        auto form = std::make_unique<FakeForm>(e);
+        auto form = std::make_unique<FakeForm>(e, screenDensity);
         forms.push_back(form.get());
         return form;
     }
@@ -147,6 +158,8 @@ struct FakePlatform final : backend::Platform {
 
     static inline FakePlatform *current = nullptr;
     static inline std::string separator = ".";
+    /// The density of the screen that new forms lie on.
+    static inline int screenDensity = designPixelsPerInch;
     /// When not empty, the toolkit does not start and says this.
     static inline std::string startFailure;
 
