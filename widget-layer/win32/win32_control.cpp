@@ -31,8 +31,15 @@ void Win32Control::command(WORD /*unused*/) {}
 
 void Win32Control::applyTextColor(HDC dc) const
 {
-    if (textColor_ != clWindowText) {
-        SetTextColor(dc, toColorRef(textColor_));
+    if (fontRequest_.Color() != clWindowText) {
+        SetTextColor(dc, toColorRef(fontRequest_.Color()));
+    }
+}
+
+void Win32Control::densityChanged()
+{
+    if (font_) {
+        applyFont(fontRequest_);
     }
 }
 
@@ -86,11 +93,13 @@ void Win32Control::place(const Rect &bounds)
 
 void Win32Control::applyFont(const TFont &font)
 {
-    FontHandle replacement = createFont(font);
+    FontHandle replacement = createFont(font, form_.pixelsPerInch());
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(replacement.get()), TRUE);
     // The window has let go of the old font only now.
     font_ = std::move(replacement);
-    textColor_ = font.Color();
+    if (&font != &fontRequest_) {
+        fontRequest_.Assign(font);
+    }
     InvalidateRect(window_, nullptr, TRUE);
 }
 

@@ -31,6 +31,8 @@ public:
     virtual void command(WORD code);
     /// Sets the text colour of the control's own font on its device context.
     void applyTextColor(HDC dc) const;
+    /// Makes the control's font anew at its form's current density.
+    void densityChanged();
 
 protected:
     explicit Win32Control(Win32Form &form);
@@ -58,8 +60,9 @@ private:
     WNDPROC classProc_ = nullptr;
     int id_;
     Rect bounds_;
+    /// The font as asked for, at the design's height.
+    TFont fontRequest_;
     FontHandle font_;
-    TColor textColor_ = clWindowText;
 };
 
 /// A push button on form, reporting to events.

@@ -1,5 +1,6 @@
 #include "win32/win32_font.h"
 
+#include "common/density.h"
 #include "win32/win32_text.h"
 
 #include <array>
@@ -77,10 +78,10 @@ std::wstring faceFor(const TFont &font)
     return {};
 }
 
-FontHandle createFont(const TFont &font)
+FontHandle createFont(const TFont &font, int pixelsPerInch)
 {
     LOGFONTW request{};
-    request.lfHeight = font.Height();
+    request.lfHeight = scaledToDensity(font.Height(), pixelsPerInch);
     request.lfWeight = font.Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
     request.lfItalic = static_cast<BYTE>(font.Style().Contains(fsItalic));
     request.lfUnderline = static_cast<BYTE>(font.Style().Contains(fsUnderline));

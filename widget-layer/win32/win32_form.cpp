@@ -25,6 +25,7 @@ Win32Form::Win32Form(Win32Platform &platform, backend::FormEvents &events)
         throw std::runtime_error("CreateWindowExW failed for a form, error " +
                                  std::to_string(GetLastError()));
     }
+    pixelsPerInch_ = densityOf(window_);
     created_ = true;
 }
 
@@ -46,8 +47,7 @@ void Win32Form::setCaption(const std::string &caption)
 void Win32Form::setClientSize(int width, int height)
 {
     RECT frame{0, 0, width, height};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    adjustForDensity(frame, window_, pixelsPerInch_);
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Sizes from while the window was being made went unreported, and a size
@@ -77,7 +77,22 @@ void Win32Form::setColor(TColor color)
 
 void Win32Form::setFont(const TFont &font)
 {
-    font_ = createFont(font);
+    fontRequest_.Assign(font);
+    font_ = createFont(fontRequest_, pixelsPerInch_);
+}
+
+void Win32Form::densityChanged(int pixelsPerInch, const RECT &suggested)
+{
+    pixelsPerInch_ = pixelsPerInch;
+    font_ = createFont(fontRequest_, pixelsPerInch_);
+    for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (Win32Control *control = Win32Control::of(child)) {
+            control->densityChanged();
+        }
+    }
+    events_.densityChanged(pixelsPerInch_);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
@@ -246,6 +261,11 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_.get());
+    case WM_DPICHANGED:
+        // Both halves carry the same density; the rectangle keeps the window
+        // where the user dropped it, at the new size.
+        densityChanged(HIWORD(wParam), *fromInteger<const RECT *>(lParam));
+        return 0;
     default:
         break;
     }

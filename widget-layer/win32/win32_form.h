@@ -26,6 +26,7 @@ public:
     void setMainWindow(bool standsForProgram) override;
     void show(const backend::Placement &place) override;
     void hide() override;
+    int pixelsPerInch() const override { return pixelsPerInch_; }
 
     HWND handle() const { return window_; }
     Win32Platform &platform() const { return platform_; }
@@ -43,6 +44,9 @@ private:
     bool focusControl();
     Size outerSize() const;
     HBRUSH controlBackground(HWND control, HDC dc);
+    /// The window now lies on a screen of this density; suggested is the
+    /// outer rectangle that the system proposes for it there.
+    void densityChanged(int pixelsPerInch, const RECT &suggested);
 
     Win32Platform &platform_;
     backend::FormEvents &events_;
@@ -51,6 +55,9 @@ private:
     Size reportedClientSize_{-1, -1};
     HBRUSH background_;
     bool ownBackground_ = false;
+    int pixelsPerInch_ = designPixelsPerInch;
+    /// The font as asked for, at the design's height.
+    TFont fontRequest_;
     FontHandle font_;
     HWND focused_ = nullptr;
     HWND taskbarOwner_ = nullptr;

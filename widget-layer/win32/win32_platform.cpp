@@ -10,13 +10,16 @@
 // window procedures carried out to the message loop; modal error boxes;
 // screens; the program's path; the user's decimal separator and its changes;
 // a hidden owner window that carries the taskbar button when the main form
-// does not.
+// does not; per-monitor density: forms scale at creation from their screen's
+// density and again when they move to a screen of another (WM_DPICHANGED).
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
 //   made, so changing them makes a new window (text, font, place, tab order
 //   and focus carry over).
 // - Counting a text box's lines reads its whole text.
+// - Before Windows 10 1607 (and where Wine lacks the calls) a form takes the
+//   system's density, the same on every screen.
 #include "win32/win32_platform.h"
 
 #include "common/program_title.h"
@@ -40,6 +43,15 @@ constexpr const wchar_t *listenerClassName = L"widgets.win32.Listener";
 constexpr const wchar_t *ownerClassName = L"widgets.win32.TaskbarOwner";
 // The icon group that a program's resources name as its main icon.
 constexpr const wchar_t *mainIcon = L"MAINICON";
+
+// A function of user32 that older systems lack, looked up once at run time.
+template <class Function> Function *optionalUser32(const char *name)
+{
+    // Through a pointer to a function without parameters, the one form that
+    // a cast between function types leaves unremarked.
+    return reinterpret_cast<Function *>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
 
 [[noreturn]] void fail(const char *call)
 {
@@ -65,6 +77,33 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
 }
 
 } // namespace
+
+int densityOf(HWND window)
+{
+    static auto *const getDpiForWindow = optionalUser32<UINT WINAPI(HWND)>("GetDpiForWindow");
+    if (getDpiForWindow != nullptr) {
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
+            return static_cast<int>(dpi);
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+void adjustForDensity(RECT &frame, HWND window, int pixelsPerInch)
+{
+    static auto *const adjustWindowRectExForDpi =
+        optionalUser32<BOOL WINAPI(RECT *, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    if (adjustWindowRectExForDpi != nullptr) {
+        adjustWindowRectExForDpi(&frame, style, FALSE, extendedStyle, static_cast<UINT>(pixelsPerInch));
+    } else {
+        AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+    }
+}
 
 Win32Platform::Win32Platform(backend::PlatformEvents &events)
     : events_(events), instance_(GetModuleHandleW(nullptr))

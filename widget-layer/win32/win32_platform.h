@@ -10,6 +10,15 @@
 
 namespace widgets::win32 {
 
+/// The density of the screen that window lies on, in pixels per inch: the
+/// window's own where the system tells it (Windows 10 1607 on), else the
+/// screen's.
+int densityOf(HWND window);
+/// The outer rectangle of a window with this style around the client rectangle
+/// frame, with the frame's metrics at pixelsPerInch where the system has them
+/// per density.
+void adjustForDensity(RECT &frame, HWND window, int pixelsPerInch);
+
 /// The one Platform of a Win32 program. It registers the form class, keeps a
 /// hidden window that hears the system's broadcasts, and makes the hidden
 /// owner window that a main form without its own taskbar button needs.

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,23 @@ std::string show(const Box &box);
 Box clientBox(HWND window);
 Box boxInClient(HWND parent, HWND child);
 Box outerBox(HWND window);
+
+// What the screen shows in a rectangle of desktop coordinates, as the X
+// server holds it: 0x00RRGGBB pixels, rows from the top.
+struct Capture {
+    Box box;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+Capture captureScreen(const Box &onScreen);
+// Writes a capture as a 32-bit BMP file.
+void saveBitmap(const Capture &capture, const std::wstring &path);
+// Keeps what the screen shows of a window, frame included, in a BMP file.
+void saveCapture(HWND window, const std::wstring &path);
 
 std::vector<HWND> childrenOf(HWND parent);
 std::wstring textOf(HWND window);

@@ -7,6 +7,7 @@
 //   kanvo_driver press KANVO_EXE        the button's test run, twice, over text the user typed
 //   kanvo_driver keyboard KANVO_EXE     Tab between the controls, Enter in the text box and on the button
 //   kanvo_driver resize KANVO_EXE       the text box follows the window's size, the button stays
+//   kanvo_driver densities KANVO_EXE    at 96, 144 and 192 dpi: sizes, places and fonts scaled
 //   kanvo_driver comma-locale KANVO_EXE the lines under a user locale with a decimal comma
 //   kanvo_driver without-library KANVO_EXE   a copy of the program alone in a folder does not start
 //   kanvo_driver resources FILE         version block, manifest and main icon
@@ -27,6 +28,7 @@ int main()
         {L"press", scenarios::press},
         {L"keyboard", scenarios::keyboard},
         {L"resize", scenarios::resize},
+        {L"densities", scenarios::densities},
         {L"comma-locale", scenarios::commaLocale},
         {L"without-library", scenarios::withoutLibrary},
         {L"resources", scenarios::resources},

@@ -1,6 +1,7 @@
 // The resources of a built file: the version block 1.0.0.0 with its US English
 // strings, the manifest that asks for the common controls 6.0 and to run as
-// the invoker, read with the system's XML reader (XmlLite), and the main icon.
+// the invoker at each screen's density, read with the system's XML reader
+// (XmlLite), and the main icon.
 // The check runs on a file without them too, and must name both faults.
 #include "driver.h"
 #include "scenarios.h"
@@ -75,10 +76,11 @@ std::vector<std::string> versionFaults(const std::wstring &file)
 }
 
 // An element of a manifest: its local name, as a namespace prefix does not
-// change what the element is, and its attributes.
+// change what the element is, its attributes and the text inside it.
 struct Element {
     std::wstring name;
     std::map<std::wstring, std::wstring> attributes;
+    std::wstring text;
 
     std::wstring attribute(const std::wstring &key) const
     {
@@ -136,12 +138,16 @@ std::vector<Element> elementsOf(const std::string &xml)
     XmlNodeType type = XmlNodeType_None;
     HRESULT read = S_OK;
     while ((read = reader->Read(&type)) == S_OK) {
+        const wchar_t *text = nullptr;
+        if (type == XmlNodeType_Text && !elements.empty()) {
+            reader->GetValue(&text, nullptr);
+            elements.back().text += text;
+        }
         if (type != XmlNodeType_Element) {
             continue;
         }
-        const wchar_t *text = nullptr;
         reader->GetLocalName(&text, nullptr);
-        Element element{text, {}};
+        Element element{text, {}, {}};
         for (HRESULT at = reader->MoveToFirstAttribute(); at == S_OK; at = reader->MoveToNextAttribute()) {
             const wchar_t *value = nullptr;
             reader->GetLocalName(&text, nullptr);
@@ -169,6 +175,8 @@ std::vector<std::string> manifestFaults(HMODULE image)
     bool inDependency = false;
     bool commonControls = false;
     bool asInvoker = false;
+    bool perMonitorV2 = false;
+    bool perMonitor = false;
     for (const Element &element : elements) {
         if (element.name == L"dependentAssembly") {
             inDependency = true;
@@ -183,12 +191,19 @@ std::vector<std::string> manifestFaults(HMODULE image)
         if (element.name == L"requestedExecutionLevel") {
             asInvoker = asInvoker || element.attribute(L"level") == L"asInvoker";
         }
+        perMonitorV2 =
+            perMonitorV2 || (element.name == L"dpiAwareness" && element.text == L"PerMonitorV2, PerMonitor");
+        perMonitor = perMonitor || (element.name == L"dpiAware" && element.text == L"true/pm");
     }
     if (!commonControls) {
         faults.emplace_back("the manifest asks for no Microsoft.Windows.Common-Controls 6.0.0.0");
     }
     if (!asInvoker) {
         faults.emplace_back("the manifest asks for no execution level \"asInvoker\"");
+    }
+    if (!perMonitorV2 || !perMonitor) {
+        faults.emplace_back("the manifest declares no per-monitor density awareness (dpiAwareness "
+                            "\"PerMonitorV2, PerMonitor\" and dpiAware \"true/pm\")");
     }
     return faults;
 }
@@ -219,9 +234,9 @@ void scenarios::resources(const std::wstring &file)
     for (const std::string &fault : faults) {
         std::printf("fault: %s\n", fault.c_str());
     }
-    check(faults.empty(), narrow(file) +
-                              " carries the version block 1.0.0.0 (040904E4), the manifest for common "
-                              "controls 6.0.0.0 and asInvoker, and the main icon");
+    check(faults.empty(),
+          narrow(file) + " carries the version block 1.0.0.0 (040904E4), the manifest for common "
+                         "controls 6.0.0.0, asInvoker and per-monitor density awareness, and the main icon");
 }
 
 void scenarios::missingResources(const std::wstring &file)

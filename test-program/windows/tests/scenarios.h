@@ -10,6 +10,7 @@ void window(const std::wstring &kanvo);
 void press(const std::wstring &kanvo);
 void keyboard(const std::wstring &kanvo);
 void resize(const std::wstring &kanvo);
+void densities(const std::wstring &kanvo);
 void commaLocale(const std::wstring &kanvo);
 void withoutLibrary(const std::wstring &kanvo);
 void resources(const std::wstring &file);

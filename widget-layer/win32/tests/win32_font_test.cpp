@@ -53,7 +53,7 @@ TEST(Win32Fonts, FontsHaveTheRequestedCharacterHeightAndPitch)
         request.SetName(c.name);
         request.SetHeight(c.height);
         request.SetPitch(c.pitch);
-        FontHandle font = createFont(request);
+        FontHandle font = createFont(request, designPixelsPerInch);
         LOGFONTW made{};
         GetObjectW(font.get(), sizeof made, &made);
         EXPECT_EQ(made.lfHeight, c.height);
@@ -102,7 +102,7 @@ TEST(Win32Fonts, AnInstalledFamilyIsUsedAsAskedWithItsStyle)
     request.SetName(narrow(family));
     request.SetStyle({fsBold, fsItalic});
     EXPECT_EQ(faceFor(request), family);
-    FontHandle font = createFont(request);
+    FontHandle font = createFont(request, designPixelsPerInch);
     LOGFONTW made{};
     GetObjectW(font.get(), sizeof made, &made);
     EXPECT_EQ(made.lfHeight, -11);

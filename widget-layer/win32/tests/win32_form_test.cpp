@@ -97,6 +97,47 @@ TEST_F(Win32Backend, AMainWindowOwnsItsTaskbarButtonOrLeavesItToAHiddenOwner)
     EXPECT_TRUE(IsWindow(owner));
 }
 
+LONG fontHeightOf(HWND window)
+{
+    LOGFONTW font{};
+    GetObjectW(fromInteger<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+}
+
+TEST_F(Win32Backend, OnAScreenOfAnotherDensityFontsAreMadeAnewAndTheSuggestedRectangleTaken)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    HWND window = handleOf(*form);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(form->pixelsPerInch(), GetDeviceCaps(screen, LOGPIXELSY)) << "the screen's density at creation";
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(form->pixelsPerInch(), designPixelsPerInch) << "the tests' prefix is at 96 dpi";
+
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    TFont memoFont;
+    memoFont.SetHeight(-15);
+    memo->setFont(memoFont);
+    form->setFont(TFont{});
+    std::unique_ptr<backend::ButtonPeer> button = platform->createButton(*form, events);
+
+    RECT suggested{40, 30, 40 + 600, 30 + 620};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form->pixelsPerInch(), 144);
+    EXPECT_EQ(events.densities, std::vector<int>{144});
+    EXPECT_EQ(fontHeightOf(handleOf(*memo)), -23) << "-15 at 144 dpi, half a pixel away from zero";
+    EXPECT_EQ(fontHeightOf(window), -17) << "the form's -11 at 144 dpi";
+    EXPECT_EQ(SendMessageW(handleOf(*button), WM_GETFONT, 0, 0), 0) << "a control without a font stays so";
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    EXPECT_EQ(frame.right, suggested.right);
+    EXPECT_EQ(frame.bottom, suggested.bottom);
+
+    memo->setFont(memoFont);
+    EXPECT_EQ(fontHeightOf(handleOf(*memo)), -23) << "fonts given later are made at the new density";
+}
+
 TEST_F(Win32Backend, CloseIsOnlyARequest)
 {
     std::unique_ptr<backend::FormPeer> form = hiddenForm();

@@ -25,6 +25,7 @@ struct Recorder final : backend::PlatformEvents, backend::FormEvents, backend::B
     void localeChanged() override { ++localeChanges; }
     void clientResized(int width, int height) override { resizes.push_back({width, height}); }
     void closeRequested() override { ++closeRequests; }
+    void densityChanged(int pixelsPerInch) override { densities.push_back(pixelsPerInch); }
     void clicked() override
     {
         ++clicks;
@@ -36,6 +37,7 @@ struct Recorder final : backend::PlatformEvents, backend::FormEvents, backend::B
     int localeChanges = 0;
     std::vector<Size> resizes;
     int closeRequests = 0;
+    std::vector<int> densities;
     int clicks = 0;
     std::function<void()> onClick;
 };
