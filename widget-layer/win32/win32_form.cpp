@@ -136,6 +136,12 @@ void Win32Form::show(const backend::Placement &place)
     if (taskbarOwner_ != nullptr) {
         ShowWindow(taskbarOwner_, SW_SHOWNOACTIVATE);
     }
+    // The focused control shows its focus from the start, not only once the
+    // keyboard has been used, as the system would have it for a window
+    // opened by the mouse.
+    if (!placed_) {
+        SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    }
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     if (!placed_) {

@@ -2,9 +2,34 @@
 #include "win32/win32_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace widgets::win32 {
 namespace {
+
+/// What a window's scroll bars show: which of them it has, and the range,
+/// page and position of each.
+struct ScrollState {
+    LONG_PTR bars = 0;
+    std::array<int, 8> numbers{};
+    friend bool operator==(const ScrollState &, const ScrollState &) = default;
+};
+
+ScrollState scrollStateOf(HWND window)
+{
+    ScrollState state{GetWindowLongPtrW(window, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), {}};
+    std::size_t at = 0;
+    for (const int bar : {SB_VERT, SB_HORZ}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(window, bar, &info);
+        for (const int number : {info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos}) {
+            state.numbers.at(at++) = number;
+        }
+    }
+    return state;
+}
 
 /// A multi-line text box. Its text reaches the control with "\r\n" line
 /// breaks; settings that an edit control reads only at creation (scroll bars,
@@ -34,12 +59,20 @@ private:
     void recreate();
     /// Tells the window whether to redraw, as redraw_ says.
     void sendRedraw() const;
+    void stopRedraw();
+    /// Draws again what changed meanwhile, at once or from the message loop.
+    void resumeRedraw(bool paintNow);
+    void paintBuffered(HWND window) const;
 
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
     bool wantReturns_ = true;
     bool readOnly_ = false;
     bool redraw_ = true;
+    /// What the scroll bars on the screen show, unless a paint of the frame
+    /// is on its way.
+    ScrollState shownScroll_;
+    bool framePending_ = true;
 };
 
 } // namespace
@@ -83,7 +116,18 @@ void Win32Memo::recreate()
 
 void Win32Memo::setText(const std::string &text)
 {
+    // Replaced while it is drawn, the box paints itself empty on the way,
+    // and its scroll bar as the text is gone: a program that clears it and
+    // then fills it in an update of its lines would make it flicker blank.
+    // Left to the message loop, the paint comes after such an update.
+    const bool drawn = redraw_;
+    if (drawn) {
+        stopRedraw();
+    }
     SetWindowTextW(handle(), withCrLf(widen(text)).c_str());
+    if (drawn) {
+        resumeRedraw(false);
+    }
 }
 
 void Win32Memo::appendLines(const std::string &lines)
@@ -120,12 +164,48 @@ int Win32Memo::lineCount() const
 
 void Win32Memo::setRedraw(bool redraw)
 {
-    redraw_ = redraw;
-    sendRedraw();
-    // The scroll bar lies in the frame, which invalidating the client area
-    // alone would leave as it was.
+    if (redraw == redraw_) {
+        return;
+    }
     if (redraw) {
-        RedrawWindow(handle(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        resumeRedraw(true);
+    } else {
+        stopRedraw();
+    }
+}
+
+void Win32Memo::stopRedraw()
+{
+    // Drawn, the box's scroll bars show what they hold now.
+    if (!framePending_) {
+        shownScroll_ = scrollStateOf(handle());
+    }
+    redraw_ = false;
+    sendRedraw();
+}
+
+void Win32Memo::resumeRedraw(bool paintNow)
+{
+    HWND window = handle();
+    redraw_ = true;
+    sendRedraw();
+    const ScrollState scroll = scrollStateOf(window);
+    const bool scrolled = scroll != shownScroll_;
+    // The frame, which holds the scroll bars, paints in steps, the first of
+    // which blanks the whole box; it is painted again only when the scroll
+    // bars changed, and a repaint asked for earlier is taken back otherwise.
+    if (!scrolled) {
+        RedrawWindow(window, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
+    }
+    // Painted before the update ends, the box's text shows at once; left to
+    // the message loop, the paint would wait for whatever the program does
+    // next.
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | (scrolled ? RDW_FRAME : 0U) |
+                     (paintNow ? RDW_UPDATENOW : 0U));
+    framePending_ = scrolled && !paintNow;
+    if (scrolled && paintNow) {
+        shownScroll_ = scroll;
     }
 }
 
@@ -173,14 +253,48 @@ void Win32Memo::setReadOnly(bool readOnly)
     SendMessageW(handle(), EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
 }
 
+void Win32Memo::paintBuffered(HWND window) const
+{
+    PAINTSTRUCT paint;
+    HDC screen = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, std::max(client.right, 1L), std::max(client.bottom, 1L));
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    // An edit control paints background and text into the context that
+    // WM_PAINT hands it, as the common controls do.
+    classProc(window, WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+    BitBlt(screen, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(window, &paint);
+}
+
 LRESULT Win32Memo::windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The box draws itself off screen and shows the result in one copy, so
+    // that the screen never holds it erased but not yet drawn. Its background
+    // comes with the rest.
+    if (message == WM_PAINT && wParam == 0) {
+        paintBuffered(window);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) {
+        return 1;
+    }
     LRESULT result = classProc(window, message, wParam, lParam);
+    if (message == WM_NCPAINT) {
+        framePending_ = false;
+    }
     if (message == WM_GETDLGCODE) {
         // A multi-line edit control asks for every key, Tab included; here
         // Tab moves on to the next control, and Enter stays in the box only
-        // while it wants returns.
-        result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+        // while it wants returns. Nor does the dialog manager select the
+        // whole text when Tab comes into the box: the caret stays where it
+        // was, and Enter then starts a line there rather than replace it all.
+        result &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
         const auto *key = fromInteger<const MSG *>(lParam);
         if (wantReturns_ && key != nullptr && (key->message == WM_KEYDOWN || key->message == WM_CHAR) &&
             key->wParam == VK_RETURN) {

@@ -4,10 +4,13 @@
 //
 // Implements: forms as windows of the backend's own class, with Tab, Enter
 // and the arrow keys handled by the dialog manager; push buttons (BUTTON),
-// the focused one pressed by Enter; multi-line text boxes (EDIT) with "\r\n"
-// line breaks and no length limit; GDI fonts with an installed face of the
-// same pitch when the family is missing; system colours; exceptions from
-// window procedures carried out to the message loop; modal error boxes;
+// the focused one pressed by Enter and Space and showing its focus from the
+// start; multi-line text boxes (EDIT) with "\r\n" line breaks and no length
+// limit, that keep their caret when Tab comes in, paint off screen and show
+// the result in one copy, and never show their text half replaced; GDI fonts
+// with an installed face of the same pitch when the family is missing; system
+// colours; exceptions from window procedures carried out to the message loop;
+// modal error boxes;
 // screens; the program's path; the user's decimal separator and its changes;
 // a hidden owner window that carries the taskbar button when the main form
 // does not; per-monitor density: forms scale at creation from their screen's

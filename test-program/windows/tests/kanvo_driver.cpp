@@ -5,9 +5,10 @@
 //
 //   kanvo_driver window KANVO_EXE       the window as it first appears; closing ends the program
 //   kanvo_driver press KANVO_EXE        the button's test run, twice, over text the user typed
-//   kanvo_driver keyboard KANVO_EXE     Tab between the controls, Enter in the text box and on the button
+//   kanvo_driver keyboard KANVO_EXE TABLE   the keys of the keyboard table and their effects
 //   kanvo_driver resize KANVO_EXE       the text box follows the window's size, the button stays
 //   kanvo_driver densities KANVO_EXE    at 96, 144 and 192 dpi: sizes, places and fonts scaled
+//   kanvo_driver repaint KANVO_EXE      presses in quick succession never leave the text box blank
 //   kanvo_driver comma-locale KANVO_EXE the lines under a user locale with a decimal comma
 //   kanvo_driver without-library KANVO_EXE   a copy of the program alone in a folder does not start
 //   kanvo_driver resources FILE         version block, manifest and main icon
@@ -15,28 +16,47 @@
 #include "driver.h"
 #include "scenarios.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <shellapi.h>
+
+namespace {
+
+// A command and the files it works on.
+struct Command {
+    std::size_t files;
+    std::function<void(const std::vector<std::wstring> &)> run;
+};
+
+Command onFile(void (*scenario)(const std::wstring &))
+{
+    return {1, [scenario](const std::vector<std::wstring> &files) { scenario(files[0]); }};
+}
+
+} // namespace
 
 int main()
 {
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    const std::map<std::wstring, std::function<void(const std::wstring &)>> commands{
-        {L"window", scenarios::window},
-        {L"press", scenarios::press},
-        {L"keyboard", scenarios::keyboard},
-        {L"resize", scenarios::resize},
-        {L"densities", scenarios::densities},
-        {L"comma-locale", scenarios::commaLocale},
-        {L"without-library", scenarios::withoutLibrary},
-        {L"resources", scenarios::resources},
-        {L"missing-resources", scenarios::missingResources},
+    const std::map<std::wstring, Command> commands{
+        {L"window", onFile(scenarios::window)},
+        {L"press", onFile(scenarios::press)},
+        {L"keyboard",
+         {2, [](const std::vector<std::wstring> &files) { scenarios::keyboard(files[0], files[1]); }}},
+        {L"resize", onFile(scenarios::resize)},
+        {L"densities", onFile(scenarios::densities)},
+        {L"repaint", onFile(scenarios::repaint)},
+        {L"comma-locale", onFile(scenarios::commaLocale)},
+        {L"without-library", onFile(scenarios::withoutLibrary)},
+        {L"resources", onFile(scenarios::resources)},
+        {L"missing-resources", onFile(scenarios::missingResources)},
     };
-    const auto command = argc == 3 ? commands.find(argv[1]) : commands.end();
-    if (command == commands.end()) {
-        std::fprintf(stderr, "usage: kanvo_driver COMMAND FILE, with COMMAND one of:");
+    const std::vector<std::wstring> files(argv + std::min(argc, 2), argv + argc);
+    const auto command = argc >= 2 ? commands.find(argv[1]) : commands.end();
+    if (command == commands.end() || command->second.files != files.size()) {
+        std::fprintf(stderr, "usage: kanvo_driver COMMAND FILE..., with COMMAND one of:");
         for (const auto &entry : commands) {
             std::fprintf(stderr, " %s", driver::narrow(entry.first).c_str());
         }
@@ -44,7 +64,7 @@ int main()
         return 2;
     }
     try {
-        command->second(argv[2]);
+        command->second.run(files);
     } catch (const driver::CheckFailed &failure) {
         std::fprintf(stderr, "FAILED: %s\n", failure.what());
         return 1;

@@ -8,9 +8,10 @@ namespace scenarios {
 
 void window(const std::wstring &kanvo);
 void press(const std::wstring &kanvo);
-void keyboard(const std::wstring &kanvo);
+void keyboard(const std::wstring &kanvo, const std::wstring &table);
 void resize(const std::wstring &kanvo);
 void densities(const std::wstring &kanvo);
+void repaint(const std::wstring &kanvo);
 void commaLocale(const std::wstring &kanvo);
 void withoutLibrary(const std::wstring &kanvo);
 void resources(const std::wstring &file);

@@ -82,10 +82,11 @@ TEST_F(Win32Backend, TabEnterAndTheDefaultButtonAsInADialogBox)
     EXPECT_EQ(GetFocus(), memoHandle);
     EXPECT_EQ(styleOf(buttonHandle) & BS_TYPEMASK, BS_PUSHBUTTON);
 
-    // Tab into the box selected its text, which Enter replaces by a line break.
+    // Tab into the box leaves its text unselected and the caret where it
+    // was, at the start; Enter starts a line there.
     postKey(memoHandle, VK_RETURN);
     runQueued();
-    EXPECT_EQ(memo->text(), "\n");
+    EXPECT_EQ(memo->text(), "\ntyped");
     EXPECT_EQ(events.clicks, 1) << "Enter in the text box presses no button";
 
     postKey(memoHandle, VK_TAB);
@@ -96,7 +97,7 @@ TEST_F(Win32Backend, TabEnterAndTheDefaultButtonAsInADialogBox)
     SetFocus(memoHandle);
     postKey(memoHandle, VK_RETURN);
     runQueued();
-    EXPECT_EQ(memo->text(), "\n") << "without wanting returns, Enter does not edit the box";
+    EXPECT_EQ(memo->text(), "\ntyped") << "without wanting returns, Enter does not edit the box";
 }
 
 } // namespace

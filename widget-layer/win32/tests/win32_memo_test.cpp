@@ -127,16 +127,22 @@ public:
     {
         window_ = window;
         count_ = 0;
-        hook_ = SetWindowsHookExW(WH_GETMESSAGE, &PaintCounter::hook, nullptr, GetCurrentThreadId());
+        queued_ = SetWindowsHookExW(WH_GETMESSAGE, &PaintCounter::queued, nullptr, GetCurrentThreadId());
+        sent_ = SetWindowsHookExW(WH_CALLWNDPROC, &PaintCounter::sent, nullptr, GetCurrentThreadId());
     }
-    ~PaintCounter() { UnhookWindowsHookEx(hook_); }
+    ~PaintCounter()
+    {
+        UnhookWindowsHookEx(sent_);
+        UnhookWindowsHookEx(queued_);
+    }
     PaintCounter(const PaintCounter &) = delete;
     PaintCounter &operator=(const PaintCounter &) = delete;
 
     static int count() { return count_; }
 
 private:
-    static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam)
+    // Paints that the message loop dispatches.
+    static LRESULT CALLBACK queued(int code, WPARAM wParam, LPARAM lParam)
     {
         const auto *message = fromInteger<const MSG *>(lParam);
         if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_PAINT &&
@@ -146,9 +152,20 @@ private:
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
+    // Paints that come at once, from within a call.
+    static LRESULT CALLBACK sent(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto *message = fromInteger<const CWPSTRUCT *>(lParam);
+        if (code == HC_ACTION && message->message == WM_PAINT && message->hwnd == window_) {
+            ++count_;
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
     static inline HWND window_ = nullptr;
     static inline int count_ = 0;
-    HHOOK hook_;
+    HHOOK queued_;
+    HHOOK sent_;
 };
 
 TEST_F(Win32Backend, RedrawingStopsDuringAnUpdateAndResumesWithOneRepaint)
@@ -166,9 +183,17 @@ TEST_F(Win32Backend, RedrawingStopsDuringAnUpdateAndResumesWithOneRepaint)
     EXPECT_EQ(paints.count(), 0) << "nothing is painted while redrawing is suspended";
 
     memo->setRedraw(true);
+    EXPECT_EQ(paints.count(), 1) << "resuming repaints at once";
     paintQueued();
     EXPECT_EQ(paints.count(), 1) << "resuming repaints once";
     EXPECT_EQ(memo->text(), "and more\nlines");
+
+    // Cleared outside an update, the box does not paint itself empty at once:
+    // an update that fills it may follow.
+    memo->setText("");
+    EXPECT_EQ(paints.count(), 1) << "replacing the text paints nothing at once";
+    paintQueued();
+    EXPECT_EQ(paints.count(), 2) << "the message loop paints the new text";
 }
 
 } // namespace
