@@ -181,7 +181,7 @@ Capture captureScreen(const Box &onScreen)
 
 void saveBitmap(const Capture &capture, const std::wstring &path)
 {
-    const auto imageSize = static_cast<DWORD>(capture.pixels.size() * sizeof(std::uint32_t));
+    const auto imageSize = static_cast<DWORD>(capture.pixels.size()) * DWORD{sizeof(std::uint32_t)};
     const BITMAPINFOHEADER info = topDownRgb(capture.box.width, capture.box.height);
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42; // "BM"
