@@ -148,9 +148,6 @@ void scenarios::keyboard(const std::wstring &kanvo, const std::wstring &table)
         return found->second;
     };
 
-    // The table starts from an empty text box; the program starts with its
-    // one line, which the suite takes away as a user would.
-    send(form.memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     std::wstring before = textOf(form.memo);
     for (const KeyRow &row : rows) {
         const HWND target = controlNamed(row.focus);
@@ -176,18 +173,18 @@ void scenarios::keyboard(const std::wstring &kanvo, const std::wstring &table)
             check(eventually([&] { return linesOf(textOf(form.memo)).size() == 502; }),
                   after + ", the button's run lists its lines");
             checkTestRunLines(form.memo, after);
-        } else if (row.memo == "empty" || row.memo == "newline" || row.memo == "same") {
-            if (row.memo == "empty") {
-                expected.clear();
+        } else if (row.memo == "initial" || row.memo == "newline" || row.memo == "same") {
+            if (row.memo == "initial") {
+                expected = L"Memo1";
             }
             check(eventually([&] { return textOf(form.memo) == expected; }),
                   after + ", the text box holds " +
-                      (row.memo == "empty"  ? "no text"
-                       : row.memo == "same" ? "what it held before"
-                                            : "one line break more at the caret"));
+                      (row.memo == "initial" ? "its one line \"Memo1\""
+                       : row.memo == "same"  ? "what it held before"
+                                             : "one line break more at the caret"));
         } else {
             throw CheckFailed("the keyboard table's row for " + row.key + " says the memo is \"" + row.memo +
-                              "\", which is none of empty, press, newline, same");
+                              "\", which is none of initial, press, newline, same");
         }
         before = textOf(form.memo);
     }
