@@ -138,6 +138,36 @@ TEST_F(Win32Backend, OnAScreenOfAnotherDensityFontsAreMadeAnewAndTheSuggestedRec
     EXPECT_EQ(fontHeightOf(handleOf(*memo)), -23) << "fonts given later are made at the new density";
 }
 
+Size iconSize(HICON icon)
+{
+    ICONINFO info{};
+    if (icon == nullptr || GetIconInfo(icon, &info) == FALSE) {
+        return {};
+    }
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return {bitmap.bmWidth, bitmap.bmHeight};
+}
+
+TEST_F(Win32Backend, TheFormClassHasTheProgramsLargeAndSmallIcon)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    HWND window = handleOf(*form);
+    auto *large = fromInteger<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+    auto *small = fromInteger<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+    // Shared icons of one resource at one size are one handle.
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    EXPECT_EQ(large, LoadImageW(program, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))
+        << "the large icon is the program's main icon";
+    EXPECT_EQ(small, LoadImageW(program, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                GetSystemMetrics(SM_CYSMICON), LR_SHARED))
+        << "the small icon is the program's main icon at the small size";
+    EXPECT_EQ(iconSize(large), (Size{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}));
+    EXPECT_EQ(iconSize(small), (Size{GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)}));
+}
+
 TEST_F(Win32Backend, CloseIsOnlyARequest)
 {
     std::unique_ptr<backend::FormPeer> form = hiddenForm();
