@@ -5,7 +5,7 @@
 #include "driver.h"
 #include "scenarios.h"
 
-#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -118,9 +118,10 @@ void scenarios::densities(const std::wstring &kanvo)
                                  " pixels apart at 96 dpi, more than its font's character height of 15");
     for (const int dotsPerInch : {144, 192}) {
         const Measured measured = measureAt(kanvo, dotsPerInch);
-        const double proportional = design.pitch * dotsPerInch / 96.0;
-        check(std::abs(measured.pitch - proportional) <= 1.0,
+        const int proportional = design.pitch * dotsPerInch;
+        check(std::abs(measured.pitch * 96 - proportional) <= 96,
               "the text box's lines are " + std::to_string(measured.pitch) + " pixels apart at " +
-                  std::to_string(dotsPerInch) + " dpi, within a pixel of " + std::to_string(proportional));
+                  std::to_string(dotsPerInch) + " dpi, within a pixel of " + std::to_string(design.pitch) +
+                  " x " + std::to_string(dotsPerInch) + " / 96");
     }
 }

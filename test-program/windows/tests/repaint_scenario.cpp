@@ -61,11 +61,26 @@ LRESULT reply(HWND window, UINT message)
     return static_cast<LRESULT>(result);
 }
 
+// Captures that a run before this one kept would pass for this one's.
+void removeEarlierFaults()
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"kanvo-fault-after-press-*.bmp", &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        DeleteFileW(found.cFileName);
+    } while (FindNextFileW(search, &found) != FALSE);
+    FindClose(search);
+}
+
 } // namespace
 
 void scenarios::repaint(const std::wstring &kanvo)
 {
     constexpr int presses = 120;
+    removeEarlierFaults();
     const Program program(kanvo);
     const Form form = program.waitForForm();
     const Box memo = outerBox(form.memo);
