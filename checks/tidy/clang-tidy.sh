@@ -15,8 +15,15 @@ ours="$PWD/(conversion-library|widget-layer|test-program|checks)/.*\.(c|cpp)\$"
 native=$1
 shift
 
-# Runs run-clang-tidy over the given units of a build,
-# passing it the given options. The static analyzer's depth goes where it pays:
+# Every unit is one job, queued here and run at the end in one pool of as
+# many clang-tidy processes as there are processors, so that no processor
+# waits for another build's last unit.
+jobs=$(mktemp)
+logs=$(mktemp -d)
+trap 'rm -rf "$jobs" "$logs"' EXIT
+
+# Queues the given units of a build, with the given options. The static
+# analyzer's depth goes where it pays:
 # - Trelix's own code, where a fault corrupts a caller's memory, gets the
 #   analyzer's full path search;
 # - the rest of the code, the widget layer and the program, its shallow mode
@@ -29,7 +36,7 @@ shift
 # Every other check reads every unit.
 #   tidy BUILD [OPTION...] -- UNIT...
 tidy() {
-    local build=$1 options=() library=() code=() tests=()
+    local build=$1 options=() depth unit
     shift
     while [ "$1" != -- ]; do
         options+=("$1")
@@ -38,33 +45,22 @@ tidy() {
     shift
     for unit in "$@"; do
         case $unit in
-            */tests/*) tests+=("$unit") ;;
-            */conversion-library/src/*) library+=("$unit") ;;
-            *) code+=("$unit") ;;
+            */tests/*) depth=(-checks=-clang-analyzer-\*) ;;
+            */conversion-library/src/*) depth=() ;;
+            *) depth=(-extra-arg=-Xclang -extra-arg=-analyzer-config -extra-arg=-Xclang -extra-arg=mode=shallow) ;;
         esac
+        queue "$build" "${depth[@]}" "${options[@]}" "$unit"
     done
-    run "$build" library "${options[@]}" -- "${library[@]}"
-    run "$build" code -extra-arg=-Xclang -extra-arg=-analyzer-config \
-        -extra-arg=-Xclang -extra-arg=mode=shallow "${options[@]}" -- "${code[@]}"
-    run "$build" tests -checks=-clang-analyzer-\* "${options[@]}" -- "${tests[@]}"
 }
 
-# run-clang-tidy takes its units as regular expressions, and without any it
-# would read every unit of the build.
-#   run BUILD LOG_NAME [OPTION...] -- [UNIT...]
-run() {
-    local build=$1 log=$1/clang-tidy-$2.log options=()
-    shift 2
-    while [ "$1" != -- ]; do
-        options+=("$1")
-        shift
-    done
+# One line of the queue: a command that runs clang-tidy on one unit and, when
+# it finds anything, prints what it found.
+queue() {
+    local build=$1 log
     shift
-    [ $# -gt 0 ] || return 0
-    local patterns
-    mapfile -t patterns < <(printf '%s\n' "$@" | sed 's/[][\\.*^$+?(){}|]/\\&/g; s/$/$/')
-    run-clang-tidy-14 -p "$build" -quiet -j "$(nproc)" "${options[@]}" "${patterns[@]}" >"$log" 2>&1 ||
-        { sed 's/\x1b\[[0-9;]*m//g' "$log"; exit 1; }
+    log=$logs/$(wc -l <"$jobs").log
+    printf '%q ' clang-tidy-14 -p "$build" --quiet "$@" >>"$jobs"
+    printf '>%q 2>&1 || { cat %q; exit 1; }\n' "$log" "$log" >>"$jobs"
 }
 
 cmake --preset "$native" >/dev/null
@@ -91,3 +87,5 @@ for preset in "$@"; do
     tidy "$build" "${args[@]}" -- "${units[@]}"
     earlier+=("$build/compile_commands.json")
 done
+
+xargs -d '\n' -P "$(nproc)" -n 1 bash -c <"$jobs"
