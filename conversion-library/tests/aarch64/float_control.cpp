@@ -10,8 +10,8 @@ namespace float_control {
 
 namespace {
 
-constexpr std::uint64_t rounding_field = std::uint64_t{3} << 22;
 constexpr int rounding_shift = 22;
+constexpr std::uint64_t rounding_field = std::uint64_t{3} << rounding_shift;
 constexpr std::uint64_t flags = 0x9FU; // IDC and IXC to IOC
 constexpr std::uint64_t inexact = 0x10U;
 
