@@ -11,7 +11,7 @@
 # Every test program waits at its exit until its threads have started: one
 # that Wine ends while it is still starting kills the process (the file says
 # more).
-target_sources(gtest INTERFACE ${CMAKE_CURRENT_LIST_DIR}/wine/started_threads.cpp)
+target_sources(gtest INTERFACE ${PROJECT_SOURCE_DIR}/test-tools/wine/started_threads.cpp)
 
 # Missing tools are not an error here but in the fixtures, which then fail every
 # Wine test with a message naming what to install.
@@ -21,7 +21,7 @@ find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
 
 set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb.json)
-set(KANVO_WINE_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/wine)
+set(KANVO_WINE_SCRIPTS ${PROJECT_SOURCE_DIR}/test-tools/wine)
 # A 32-bit prefix for the 32-bit build, as on the system the program was made
 # for; it is also half the size and made in half the time.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

@@ -1,4 +1,4 @@
-# Virtual X displays for the tests, through cmake/xvfb.py.
+# Virtual X displays for the tests, through test-tools/xvfb.py.
 #
 #   add_xvfb_fixture(<fixture> <state file> [WINDOW_MANAGER] [XFT_DPI <dpi>])
 #
@@ -11,7 +11,7 @@
 #
 # or reads the display from the state file itself (its "display" entry).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(XVFB_HELPER ${CMAKE_CURRENT_LIST_DIR}/xvfb.py)
+set(XVFB_HELPER ${PROJECT_SOURCE_DIR}/test-tools/xvfb.py)
 set(XVFB_RUN ${Python3_EXECUTABLE} ${XVFB_HELPER} run)
 
 function(add_xvfb_fixture fixture state)

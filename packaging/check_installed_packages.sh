@@ -59,7 +59,7 @@ cleanup() {
     local status=$?
     trap - EXIT
     if [ -f "$xvfb_state" ]; then
-        /usr/bin/python3 cmake/xvfb.py stop "$xvfb_state" || status=1
+        /usr/bin/python3 test-tools/xvfb.py stop "$xvfb_state" || status=1
     fi
     mapfile -t added < <(installed | comm -13 "$scratch/before" -)
     if [ "${#added[@]}" -gt 0 ]; then
@@ -92,7 +92,7 @@ bound=$(realpath -ms "$(ldd /usr/bin/kanvo | awk '$1 == "libtrelix.so.1" { print
 [ "$bound" = "$libdir/libtrelix.so.1" ] || fail "/usr/bin/kanvo binds libtrelix.so.1 to '$bound', not $libdir/libtrelix.so.1"
 
 echo "check_installed_packages: one press of the installed kanvo"
-/usr/bin/python3 cmake/xvfb.py start "$xvfb_state"
+/usr/bin/python3 test-tools/xvfb.py start "$xvfb_state"
 /usr/bin/python3 test-program/e2e/kanvo_e2e.py capture --display-file "$xvfb_state" --kanvo /usr/bin/kanvo
 
 # Nothing but the system's own search paths may lead the consumers to the library.

@@ -51,7 +51,7 @@ def process_status_kib(pid, field):
 
 
 def display_in(state_file):
-    """The display that `xvfb.py start` (cmake/xvfb.py, the tests' Xvfb helper) recorded in its state file."""
+    """The display that `xvfb.py start` (test-tools/xvfb.py, the tests' Xvfb helper) recorded in its state file."""
     with open(state_file, encoding="utf-8") as f:
         return json.load(f)["display"]
 

@@ -88,7 +88,7 @@ class Kanvo:
 def display_options():
     """The options of every driver command that runs kanvo on a display, as a parent parser."""
     options = argparse.ArgumentParser(add_help=False)
-    options.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
+    options.add_argument("--display-file", required=True, help="state file written by test-tools/xvfb.py start")
     options.add_argument("--kanvo", required=True, help="the kanvo program to start")
     return options
 

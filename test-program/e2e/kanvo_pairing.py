@@ -50,7 +50,7 @@ def resolved_trelix(program):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--display-file", required=True, help="state file written by cmake/xvfb.py start")
+    parser.add_argument("--display-file", required=True, help="state file written by test-tools/xvfb.py start")
     parser.add_argument("--kanvo", required=True, help="the program of one build")
     parser.add_argument("--kanvo-compiler", required=True, choices=COMPILERS)
     parser.add_argument("--library", required=True, help="libtrelix.so.1 of the other build")

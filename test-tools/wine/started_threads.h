@@ -1,5 +1,5 @@
 // The exit of a Windows test program waits, through this, until every thread
-// of the process has finished starting (cmake/wine/started_threads.cpp).
+// of the process has finished starting (test-tools/wine/started_threads.cpp).
 #pragma once
 
 namespace wine_harness {
