@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs the fenced blocks of README.md and docs/*.md as a reader would, unchanged.
+"""Runs the fenced blocks of README.md, CONTRIBUTING.md and docs/*.md as a reader would, unchanged.
 
 A block's info string says what it is and where it runs:
 
@@ -12,8 +12,8 @@ A block's info string says what it is and where it runs:
     ```text                     output shown to the reader
 
 `run` runs one build's blocks in document order, README.md first, in a scratch
-copy of the tree (WORK) whose build/PRESET shows the real build's files but
-keeps what the blocks write; it lists every block it did not run and why.
+copy of the tree (WORK), a git repository as a clone is, whose build/PRESET
+shows the real build's files but keeps what the blocks write; it lists every block it did not run and why.
 `list` only lists. Both first check every block of every document, so that a
 block no build runs or a file no block uses fails in any build.
 """
@@ -112,7 +112,7 @@ def blocks_of(path, document):
 
 
 def documents(source):
-    paths = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
+    paths = [source / "README.md", source / "CONTRIBUTING.md"] + sorted((source / "docs").glob("*.md"))
     return [(path, path.relative_to(source).as_posix()) for path in paths]
 
 
@@ -176,6 +176,8 @@ def scratch_tree(source, build, build_dir, work):
     shutil.copytree(source, work, symlinks=True, ignore=lambda folder, names: [
         name for name in names if name == ".git" or (Path(folder) == source and name == "build")
     ])
+    for command in (["git", "init", "--quiet"], ["git", "add", "--all"]):
+        subprocess.run(command, cwd=work, check=True)
     linked = work / "build" / build
     linked.mkdir(parents=True)
     for entry in build_dir.iterdir():
