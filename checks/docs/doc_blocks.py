@@ -13,13 +13,13 @@ A block's info string says what it is and where it runs:
 
 `run` runs one build's blocks in document order, README.md first, in a scratch
 copy of the tree (WORK), a git repository as a clone is, whose build/PRESET
-shows the real build's files but keeps what the blocks write; it lists every block it did not run and why.
-`list` only lists. Both first check every block of every document, so that a
-block no build runs or a file no block uses fails in any build.
+shows the real build's files but keeps what the blocks write; it lists every
+block it did not run and why. `list` only lists. Both first check every block
+of every document, so that a block that no build of BUILDS runs, or a file no
+block uses, fails in any build.
 """
 
 import argparse
-import json
 import os
 import re
 import shutil
@@ -116,9 +116,8 @@ def documents(source):
     return [(path, path.relative_to(source).as_posix()) for path in paths]
 
 
-def check(source):
+def check(source, builds):
     """Every block of every document, checked against the rules above."""
-    presets = {p["name"] for p in json.loads((source / "CMakePresets.json").read_text())["configurePresets"]}
     blocks = [block for path, document in documents(source) for block in blocks_of(path, document)]
     for block in blocks:
         where = block.where()
@@ -128,8 +127,8 @@ def check(source):
             raise DocError(f"{where}: a bat block runs on Windows alone; mark it windows-only")
         if block.mark and not block.why:
             raise DocError(f"{where}: {block.mark} says why after a colon")
-        if block.build not in presets:
-            raise DocError(f"{where}: build={block.build} is not a configure preset")
+        if builds and block.build not in builds:
+            raise DocError(f"{where}: build={block.build} is none of the builds that run blocks: {' '.join(builds)}")
         if block.kind in FILE_KINDS and not block.mark and not block.file:
             raise DocError(f"{where}: a {block.kind} block runs only through a file=NAME that a shell block uses")
     # A file counts as used when a later shell block names it or a folder it lies in.
@@ -218,6 +217,7 @@ def main():
     parser.add_argument("command", choices=("list", "run"))
     parser.add_argument("--source", type=Path, default=Path(__file__).resolve().parents[2], help="the tree's top")
     parser.add_argument("--build", default=DEFAULT_BUILD, help="the build whose blocks run: PRESET=DIR")
+    parser.add_argument("--builds", nargs="+", default=[], help="every build whose test runs blocks")
     parser.add_argument("--work", type=Path, help="the scratch copy of the tree (run)")
     parser.add_argument(
         "--install", action="append", default=[], metavar="PREFIX",
@@ -227,12 +227,12 @@ def main():
     source = args.source.resolve()
     build, _, build_dir = args.build.partition("=")
     try:
-        blocks = check(source)
+        blocks = check(source, args.builds)
         if args.command == "list":
             list_blocks(blocks, build)
             return 0
-        if not build_dir or not args.work:
-            parser.error("run needs --build PRESET=DIR and --work")
+        if not build_dir or not args.work or build not in args.builds:
+            parser.error("run needs --build PRESET=DIR of one of --builds, and --work")
         work = args.work.resolve()
         scratch_tree(source, build, Path(build_dir), work)
         for prefix in args.install:

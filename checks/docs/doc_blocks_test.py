@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """doc_blocks.py against small documents that each hold one fault it must catch."""
 
-import json
 import subprocess
 import sys
 import tempfile
@@ -18,7 +17,7 @@ FAULTS = [
     ("unknown attribute", f"{FENCE}sh quietly\nls\n{FENCE}\n", "unknown attribute 'quietly'"),
     ("bat without its mark", f"{FENCE}bat\ndir\n{FENCE}\n", "mark it windows-only"),
     ("mark without a reason", f"{FENCE}sh not-run-here\nls\n{FENCE}\n", "says why after a colon"),
-    ("no such preset", f"{FENCE}sh build=nosuch\nls\n{FENCE}\n", "build=nosuch is not a configure preset"),
+    ("no build runs it", f"{FENCE}sh build=nosuch\nls\n{FENCE}\n", "build=nosuch is none of the builds"),
     ("c block without a file", f"{FENCE}c\nint main(void) {{ return 0; }}\n{FENCE}\n", "through a file=NAME"),
     ("file nobody uses", f"{FENCE}c file=a.c\nint main(void) {{ return 0; }}\n{FENCE}\n", "uses a.c"),
     ("file used only before it", f"{FENCE}sh\ncc a.c\n{FENCE}\n{FENCE}c file=a.c\nint x;\n{FENCE}\n", "uses a.c"),
@@ -36,8 +35,6 @@ def tree(folder, readme):
     root.mkdir()
     (root / "README.md").write_text(readme)
     (root / "CONTRIBUTING.md").write_text("")
-    presets = [{"name": name} for name in ("default", "other")]
-    (root / "CMakePresets.json").write_text(json.dumps({"configurePresets": presets}))
     return root
 
 
@@ -47,7 +44,7 @@ def run(root):
     build.mkdir()
     return subprocess.run(
         [sys.executable, DOC_BLOCKS, "run", "--source", root, "--build", f"default={build}",
-         "--work", root.parent / "work"],
+         "--builds", "default", "other", "--work", root.parent / "work"],
         capture_output=True, text=True)
 
 
