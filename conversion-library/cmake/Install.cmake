@@ -46,6 +46,11 @@ configure_file(cmake/trelix.pc.in ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc @ONLY)
 if(WIN32)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc DESTINATION ${trelix_pc_dir} COMPONENT libtrelix-dev)
 else()
+    # CPack's packages, too, are to name their own prefix rather than CPack's
+    # staging folder: CPack installs into it through DESTDIR, with /usr as the
+    # prefix (the top-level scope is where cmake/Packaging.cmake sets CPack up).
+    set(CPACK_SET_DESTDIR ON PARENT_SCOPE)
+    set(CPACK_INSTALL_PREFIX /usr PARENT_SCOPE)
     # A prefix given relative (cmake --install --prefix build/run/install) is
     # written out in full, as pkg-config's users work from other folders.
     install(CODE "
