@@ -102,8 +102,10 @@ consumers=conversion-library/tests/consumers
 echo "check_installed_packages: a pkg-config consumer"
 pc_dir=$(pkg-config --variable=pcfiledir trelix)
 [ "$pc_dir" = "$libdir/pkgconfig" ] || fail "pkg-config finds trelix.pc in $pc_dir, not $libdir/pkgconfig"
-read -ra pc_flags < <(pkg-config --cflags --libs trelix)
-cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$consumers/consumer.c" -o "$scratch/pkg-config-consumer" "${pc_flags[@]}"
+# What Debian's own .pc files give for a library in the system's folders: the library's name alone.
+read -r pc_flags < <(pkg-config --cflags --libs trelix)
+[ "$pc_flags" = -ltrelix ] || fail "pkg-config --cflags --libs trelix gives '$pc_flags', not '-ltrelix'"
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror "$consumers/consumer.c" -o "$scratch/pkg-config-consumer" "$pc_flags"
 "$scratch/pkg-config-consumer"
 
 echo "check_installed_packages: a find_package(Trelix) consumer"

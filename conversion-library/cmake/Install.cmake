@@ -1,5 +1,5 @@
-# Installs the library with a relocatable CMake package and pkg-config file:
-# neither records the prefix, so an install tree can be moved or unpacked anywhere.
+# Installs the library with a relocatable CMake package, so that an install tree
+# can be moved or unpacked anywhere, and a pkg-config file.
 # The run-time library and the files to build against it are separate install
 # components, named after the Debian packages that carry them.
 include(CMakePackageConfigHelpers)
@@ -28,10 +28,36 @@ install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/TrelixConfigVersion.cmake
     DESTINATION ${trelix_cmake_dir} COMPONENT libtrelix-dev)
 
-# The prefix is found from the .pc file's own place, so pkgconfig must sit two
-# levels below it, as GNUInstallDirs puts it.
-file(RELATIVE_PATH trelix_pc_to_prefix
-    "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+# pkg-config's file names its prefix, as Debian's own do, so that pkg-config
+# leaves the system's folders out and prints -ltrelix alone for /usr. The prefix
+# is known only when installing (cmake --install --prefix, or CPack's /usr), so
+# the file is configured a second time then. A Windows install is meant to move
+# (the ZIP unpacks anywhere): there the prefix is found from the file's own
+# place, which is why pkgconfig must sit two levels below it, as GNUInstallDirs
+# puts it.
+set(trelix_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(WIN32)
+    file(RELATIVE_PATH trelix_pc_to_prefix "/prefix/${trelix_pc_dir}" "/prefix")
+    set(trelix_pc_prefix "\${pcfiledir}/${trelix_pc_to_prefix}")
+else()
+    set(trelix_pc_prefix "@trelix_installed_prefix@")
+endif()
 configure_file(cmake/trelix.pc.in ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-    COMPONENT libtrelix-dev)
+if(WIN32)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/trelix.pc DESTINATION ${trelix_pc_dir} COMPONENT libtrelix-dev)
+else()
+    # CPack's packages, too, are to name their own prefix rather than CPack's
+    # staging folder: CPack installs into it through DESTDIR, with /usr as the
+    # prefix (the top-level scope is where cmake/Packaging.cmake sets CPack up).
+    set(CPACK_SET_DESTDIR ON PARENT_SCOPE)
+    set(CPACK_INSTALL_PREFIX /usr PARENT_SCOPE)
+    # A prefix given relative (cmake --install --prefix build/run/install) is
+    # written out in full, as pkg-config's users work from other folders.
+    install(CODE "
+        set(trelix_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${trelix_pc_dir}/trelix.pc\")
+        message(STATUS \"Installing: \${trelix_pc}\")
+        get_filename_component(trelix_installed_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+        configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/trelix.pc\" \"\${trelix_pc}\" @ONLY)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${trelix_pc}\")"
+        COMPONENT libtrelix-dev)
+endif()

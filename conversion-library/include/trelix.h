@@ -66,9 +66,14 @@ typedef uint8_t trelix_bool;
  * Elements 0 to the smallest of the three highest indices are converted; no
  * array is read or written past its highest index, and an array with a null
  * address counts as empty. The result is true when every element that values
- * asks for was converted (always so when values_high is negative), and false
- * when input or doubles is shorter than values, or when memory for an overlap
- * copy could not be had, in which case nothing is written.
+ * asks for (0 to values_high) was converted, always so when values_high is
+ * negative. It is false in two cases:
+ * - input or doubles is shorter than values, or values is null: elements 0 to
+ *   the smallest highest index are written to values and doubles all the same
+ *   (none when an address is null), and every element past it is left as it
+ *   was;
+ * - the arrays overlap in a way that needs a copy of the input, and memory for
+ *   it could not be had: nothing at all is written.
  *
  * The arrays may overlap in any way: memory afterwards is as if the input had
  * been copied on entry and then values[i] and doubles[i] written for each i in

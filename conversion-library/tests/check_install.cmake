@@ -1,7 +1,8 @@
-# Installs the build tree BUILD_DIR into a fresh prefix, moves the prefix, and
-# builds and runs two outside consumers against it where it now lies: one
-# through find_package(Trelix), one through pkg-config. The move proves that
-# neither the CMake package nor the .pc file records where it was installed.
+# Installs the build tree BUILD_DIR into a fresh prefix and builds and runs two
+# outside consumers against it: one through pkg-config, whose flags must name
+# that prefix and nothing else, and then, once the prefix has been moved, one
+# through find_package(Trelix). The move proves that the CMake package does not
+# record where it was installed.
 #
 # CONSUMERS is the folder of the consumer sources, WORK_DIR a scratch folder,
 # LIBDIR the library folder relative to the prefix,
@@ -21,8 +22,23 @@ set(installed "${WORK_DIR}/installed-here")
 set(prefix "${WORK_DIR}/moved-there")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${installed}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+# pkg-config, as a hand-written build would use it, where the install was made.
+set(libdir "${installed}/${LIBDIR}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${libdir}/pkgconfig" "PKG_CONFIG_LIBDIR="
+    "${PKG_CONFIG}" --cflags --libs trelix
+    OUTPUT_VARIABLE pkg_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(expected "-I${installed}/include -L${libdir} -ltrelix")
+if(NOT pkg_flags STREQUAL expected)
+    message(FATAL_ERROR "pkg-config gives '${pkg_flags}', not '${expected}'")
+endif()
+separate_arguments(pkg_flags UNIX_COMMAND "${pkg_flags}")
+set(program "${WORK_DIR}/pkg-config-consumer")
+execute_process(COMMAND "${C_COMPILER}" -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags}
+    "${CONSUMERS}/consumer.c" -o "${program}" ${pkg_flags} "-Wl,-rpath,${libdir}" ${link_flags}
+    COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${program}" COMMAND_ERROR_IS_FATAL ANY)
+
 file(RENAME "${installed}" "${prefix}")
-set(libdir "${prefix}/${LIBDIR}")
 
 # find_package, with the search limited to the moved prefix.
 set(build "${WORK_DIR}/find-package")
@@ -37,18 +53,3 @@ if(NOT at GREATER -1)
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${build}/consumer" COMMAND_ERROR_IS_FATAL ANY)
-
-# pkg-config, as a hand-written build would use it.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${libdir}/pkgconfig" "PKG_CONFIG_LIBDIR="
-    "${PKG_CONFIG}" --cflags --libs trelix
-    OUTPUT_VARIABLE pkg_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(FIND "${pkg_flags}" "${prefix}/" at)
-if(NOT at GREATER -1)
-    message(FATAL_ERROR "pkg-config points outside ${prefix}: ${pkg_flags}")
-endif()
-separate_arguments(pkg_flags UNIX_COMMAND "${pkg_flags}")
-set(program "${WORK_DIR}/pkg-config-consumer")
-execute_process(COMMAND "${C_COMPILER}" -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags}
-    "${CONSUMERS}/consumer.c" -o "${program}" ${pkg_flags} "-Wl,-rpath,${libdir}" ${link_flags}
-    COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND "${program}" COMMAND_ERROR_IS_FATAL ANY)

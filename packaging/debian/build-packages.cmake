@@ -17,6 +17,15 @@ function(run)
     execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+# dpkg-dev's tools, looked for where execute_process finds them. Without them CPack would end on
+# an error of its own that names neither tool nor package.
+foreach(tool dpkg-parsechangelog dpkg-gensymbols dpkg-shlibdeps dpkg-gencontrol)
+    find_program(${tool}_path ${tool} NO_CACHE NO_DEFAULT_PATH PATHS ENV PATH)
+    if(NOT ${tool}_path)
+        message(FATAL_ERROR "Making the Debian packages needs dpkg-dev, which is not installed: apt-get install dpkg-dev")
+    endif()
+endforeach()
+
 # The packages that control declares must be the components that the build installs.
 file(STRINGS "${here}/control" declared REGEX "^Package: ")
 list(TRANSFORM declared REPLACE "^Package: " "")

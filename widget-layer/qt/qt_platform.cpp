@@ -17,8 +17,9 @@
 // Known limits:
 // - Linux only: the program's path, needed before Qt starts, comes from
 //   qt_system_linux.cpp; another system needs its own qt_system_<system>.cpp.
-// - Without a display it does not start: it says so in one line and the
-//   program ends with exit status 1.
+// - When no window can be opened it does not start: it says why in one line
+//   (no display named, the display named not open, the platform plugin not
+//   loaded) and the program ends with exit status 1.
 // - Character sets are not asked for: Qt picks glyphs by the text's script.
 // - Every top-level window stands for itself on the desktop, so
 //   MainFormOnTaskBar changes nothing.
@@ -43,9 +44,13 @@
 #include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace widgets::qt {
 namespace {
@@ -69,9 +74,10 @@ char **arguments()
     return argv;
 }
 
-std::string noDisplayMessage()
+// The one line the user is told when no window can be opened, program name first.
+std::string startFailure(const QString &what)
 {
-    return programTitle(arguments()[0]) + ": no display could be opened; set DISPLAY or WAYLAND_DISPLAY";
+    return programTitle(arguments()[0]) + ": cannot open a window: " + toStdString(what);
 }
 
 // Qt's platform plugins need a display, or a platform named outright (such
@@ -82,31 +88,77 @@ bool displayNamed()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// What Qt says while QApplication starts is held back. When no platform plugin
+// starts, Qt ends the process inside QApplication's constructor by a fatal
+// message that cannot be caught, after lines of its own about each plugin it
+// tried; the user is told instead, in one line, why each of them failed, with
+// no core dump. When one starts, Qt's handler gets what was held back.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::mutex heldMutex;
+std::vector<HeldMessage> held;
 QtMessageHandler qtsOwnHandler = nullptr;
 
-// A display that is named but cannot be opened ends the process inside
-// QApplication's constructor, by a fatal message that cannot be caught; the
-// user is told what Kanvo would say without a display, with no core dump.
-void handleStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Why the platform plugin `name` did not start: a plugin that was found and
+// failed is xcb's or Wayland's for want of its display, any other one could
+// not be loaded.
+QString whyNotStarted(const QString &name, bool found)
 {
+    if (found && name == "xcb") {
+        const QString display = qEnvironmentVariable("DISPLAY");
+        return display.isEmpty() ? QString("DISPLAY is not set")
+                                 : QString("the X display \"%1\" could not be opened").arg(display);
+    }
+    if (found && name.startsWith("wayland")) {
+        return QString("the Wayland display \"%1\" could not be opened")
+            .arg(qEnvironmentVariable("WAYLAND_DISPLAY", "wayland-0"));
+    }
+    return QString("the Qt platform plugin \"%1\" could not be loaded").arg(name);
+}
+
+// Qt names each plugin it tried and failed with in a message of its plugin
+// loading category; without such a message Qt's own fatal one is all there is.
+QString whyNoPlatformStarted(const QString &fatal)
+{
+    static const QRegularExpression tried(R"re(^Could not (find|load) the Qt platform plugin "([^"]*)")re");
+    QStringList reasons;
+    for (const HeldMessage &message : held) {
+        const QRegularExpressionMatch match = tried.match(message.text);
+        if (message.category == "qt.qpa.plugin" && match.hasMatch()) {
+            reasons << whyNotStarted(match.captured(2), match.captured(1) == "load");
+        }
+    }
+    return reasons.isEmpty() ? fatal.section('\n', 0, 0) : reasons.join(", and ");
+}
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const std::lock_guard lock(heldMutex);
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", noDisplayMessage().c_str());
+        std::fprintf(stderr, "%s\n", startFailure(whyNoPlatformStarted(message)).c_str());
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
-    if (qtsOwnHandler != nullptr) {
-        qtsOwnHandler(type, context, message);
-    }
+    held.push_back({type, context.category != nullptr ? context.category : "", message});
 }
 
 std::unique_ptr<QApplication> startApplication()
 {
     if (!displayNamed()) {
-        throw backend::StartFailure(noDisplayMessage());
+        throw backend::StartFailure(startFailure("neither DISPLAY nor WAYLAND_DISPLAY is set"));
     }
-    qtsOwnHandler = qInstallMessageHandler(handleStartMessage);
+    qtsOwnHandler = qInstallMessageHandler(holdStartMessage);
     auto application = std::make_unique<QApplication>(argumentCount(), arguments());
     qInstallMessageHandler(qtsOwnHandler);
+    const std::lock_guard lock(heldMutex);
+    for (const HeldMessage &message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        qtsOwnHandler(message.type, context, message.text);
+    }
+    held.clear();
     return application;
 }
 

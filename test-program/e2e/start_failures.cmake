@@ -1,0 +1,41 @@
+# Starts kanvo where no window can be opened and checks that it ends with exit
+# status 1, without a signal or a core dump, after the one line that says why,
+# with nothing of Qt's before it. CASE picks the environment from the table
+# below; a case that needs a working display reads it from DISPLAY_FILE, the
+# state file of a virtual X server (test-tools/xvfb.py).
+#   cmake -DKANVO=<program> -DCASE=<case> [-DDISPLAY_FILE=<state file>] -P start_failures.cmake
+set(prefix "kanvo: cannot open a window: ")
+if(CASE STREQUAL "no_display_variable")
+    set(environment)
+    set(expected "neither DISPLAY nor WAYLAND_DISPLAY is set")
+elseif(CASE STREQUAL "display_not_opened")
+    set(environment DISPLAY=:9999)
+    set(expected "the X display \":9999\" could not be opened")
+elseif(CASE STREQUAL "wayland_display_not_opened")
+    # Qt tries Wayland first when WAYLAND_DISPLAY is set, then X.
+    file(MAKE_DIRECTORY "${WORK_DIR}")
+    set(environment WAYLAND_DISPLAY=kanvo-no-such-compositor "XDG_RUNTIME_DIR=${WORK_DIR}")
+    set(expected "the Wayland display \"kanvo-no-such-compositor\" could not be opened, and DISPLAY is not set")
+elseif(CASE STREQUAL "unknown_platform_plugin")
+    # On a display that works, so that the display cannot be what is blamed.
+    file(READ "${DISPLAY_FILE}" state)
+    string(JSON display GET "${state}" display)
+    set(environment "DISPLAY=${display}" QT_QPA_PLATFORM=kanvo-no-such-plugin)
+    set(expected "the Qt platform plugin \"kanvo-no-such-plugin\" could not be loaded")
+else()
+    message(FATAL_ERROR "start_failures: unknown CASE '${CASE}'")
+endif()
+
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+        ${environment} ${KANVO}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT status STREQUAL "1")
+    message(FATAL_ERROR "kanvo (${environment}) ended with '${status}' instead of exit status 1; it said:\n${errors}")
+endif()
+if(NOT output STREQUAL "")
+    message(FATAL_ERROR "kanvo (${environment}) wrote to its standard output:\n${output}")
+endif()
+if(NOT errors STREQUAL "${prefix}${expected}\n")
+    message(FATAL_ERROR "kanvo (${environment}) said:\n${errors}\ninstead of the one line:\n${prefix}${expected}")
+endif()
