@@ -4,7 +4,12 @@
 # here with one message that names them and the profile that installs them,
 # rather than at the first compiler, library or program that CMake would not
 # find. It comes before project(), ahead of a missing cross compiler, so the
-# options it reads are only those the cache or the command line holds.
+# options it reads are only those the cache or the command line holds. On a
+# system without dpkg, CMake's own messages name what is missing.
+find_program(KANVO_DPKG_QUERY dpkg-query)
+if(NOT KANVO_DPKG_QUERY)
+    return()
+endif()
 if(DEFINED BUILD_TESTING AND NOT BUILD_TESTING AND DEFINED KANVO_BENCHMARKS AND NOT KANVO_BENCHMARKS)
     set(kanvo_profile run)
 else()
