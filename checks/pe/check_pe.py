@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks of built Windows files: export and import tables, import libraries
-in the GNU and the MSVC format, and version blocks. Each check prints what it found and exits non-zero with
+in the GNU and the MSVC format, version blocks, and what a DLL carries of the
+compiler's run time. Each check prints what it found and exits non-zero with
 the file and the fault when the file is not as expected.
 
 With --expect-error TEXT the check must fail with TEXT in its message instead,
@@ -83,6 +84,30 @@ def check_imports(args):
         raise Fault(f"{args.file} does not import {args.name} by name from {args.dll}: {found}")
     check_runtime_dlls(args.file, imports)
     print(f"{args.file}: imports {args.name} by name from {args.dll}; all imports {sorted(imports)}")
+
+
+# What the C++ run time brings into a file that links its pieces statically:
+# the unwinder and personality routine of exceptions, type information and the
+# standard library's own classes.
+CXX_RUNTIME = re.compile(r"__gxx_personality|_Unwind_|__cxa_|__cxxabiv1|_ZT[ISV]|_ZNSt|_ZNKSt|_ZSt")
+
+
+def check_lean(args):
+    imports = sorted(imports_by_dll(image(args.file)))
+    allowed = {dll.lower() for dll in args.dlls}
+    faults = []
+    extra = [dll for dll in imports if dll.lower() not in allowed]
+    if extra:
+        faults.append(f"imports from {extra} beyond {args.dlls}")
+    symbols = run(args.nm, args.file).splitlines()
+    if not symbols:
+        raise Fault(f"{args.file} has no symbol table to tell what it links")
+    cxx = sorted({line.split()[-1] for line in symbols if CXX_RUNTIME.search(line)})
+    if cxx:
+        faults.append(f"carries {len(cxx)} symbols of the C++ run time, such as {cxx[:5]}")
+    if faults:
+        raise Fault(f"{args.file} " + "; ".join(faults))
+    print(f"{args.file}: imports only from {imports}, carries nothing of the C++ run time")
 
 
 def section_bytes(objdump, path, name):
@@ -227,6 +252,12 @@ def main():
     imports.add_argument("dll")
     imports.add_argument("name")
     imports.set_defaults(check=check_imports)
+
+    lean = commands.add_parser("lean", help="the file imports from these DLLs alone and links no C++ run time")
+    lean.add_argument("--nm", required=True)
+    lean.add_argument("file")
+    lean.add_argument("dlls", nargs="+")
+    lean.set_defaults(check=check_lean)
 
     library = commands.add_parser("import-library", help="the import library maps a symbol to a DLL's name")
     library.add_argument("--objdump", required=True)
