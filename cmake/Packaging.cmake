@@ -67,9 +67,12 @@ else()
         kanvo=usr/${CMAKE_INSTALL_BINDIR}/kanvo
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/applications/kanvo.desktop
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/kanvo.svg
-        kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kanvo.png
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/metainfo/org.example.kanvo.metainfo.xml
         kanvo=usr/${CMAKE_INSTALL_MANDIR}/man1/kanvo.1.gz)
+    get_property(icon_sizes GLOBAL PROPERTY KANVO_HICOLOR_SIZES)
+    foreach(size IN LISTS icon_sizes)
+        list(APPEND package_holds kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/kanvo.png)
+    endforeach()
     foreach(package IN LISTS CPACK_COMPONENTS_ALL)
         list(APPEND package_holds
             ${package}=usr/share/doc/${package}/copyright
