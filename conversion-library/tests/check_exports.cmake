@@ -1,7 +1,7 @@
 # Fails unless the shared library LIBRARY defines exactly one dynamic symbol,
 # test_conv with the symbol version TRELIX_1.0, and carries the SONAME SONAME;
-# when NEEDED is given, the libraries that it asks the loader for must be
-# exactly those. NM and READELF name the tools.
+# when NEEDED (a list) is given, the libraries that it asks the loader for
+# must be exactly those. NM and READELF name the tools.
 foreach(var LIBRARY SONAME NM READELF)
     if(NOT ${var})
         message(FATAL_ERROR "check_exports: ${var} is not set")
@@ -43,6 +43,8 @@ endif()
 if(DEFINED NEEDED)
     string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]*\\]" needed_entries "${dynamic}")
     list(TRANSFORM needed_entries REPLACE "^.*\\[([^]]*)\\]$" "\\1")
+    list(SORT needed_entries)
+    list(SORT NEEDED)
     if(NOT needed_entries STREQUAL NEEDED)
         message(FATAL_ERROR "${LIBRARY} needs [${needed_entries}], not just [${NEEDED}]")
     endif()
