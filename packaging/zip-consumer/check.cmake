@@ -42,7 +42,8 @@ string(REGEX MATCH "[^\n]*consumer\\.exe[^\n]*" link "${output}")
 string(FIND "${link}" "${prefix}/lib/${IMPORT_LIBRARY}" wanted)
 string(FIND "${link}" "${OTHER_LIBRARY}" other)
 if(wanted EQUAL -1 OR NOT other EQUAL -1)
-    message(FATAL_ERROR "zip-consumer: the consumer links with\n  ${link}\nnot with ${prefix}/lib/${IMPORT_LIBRARY} alone")
+    message(FATAL_ERROR
+        "zip-consumer: the consumer links with\n  ${link}\nnot with ${prefix}/lib/${IMPORT_LIBRARY} alone")
 endif()
 message(STATUS "zip-consumer: links with lib/${IMPORT_LIBRARY}: ${link}")
 
