@@ -10,6 +10,16 @@ set(CPACK_PACKAGE_DESCRIPTION "Kanvo is a window with a button and a text box th
 to the routine test_conv of the shared library Trelix and lists what comes back.")
 set(CPACK_STRIP_FILES ON)
 
+# The release's date is that of the Debian changelog's latest entry, as
+# dpkg-parsechangelog reads it.
+set(changelog ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+file(STRINGS ${changelog} release_trailer REGEX "^ -- .*>  " LIMIT_COUNT 1)
+string(REGEX REPLACE "^ -- .*>  " "" release_date "${release_trailer}")
+execute_process(COMMAND date --utc --date "${release_date}" +%s
+    OUTPUT_VARIABLE CPACK_KANVO_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageDate.cmake)
+
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
         set(CPACK_SYSTEM_NAME win32)
@@ -20,13 +30,20 @@ if(WIN32)
     # The archive's member times, permissions and order made independent of the
     # build's clock, time zone, umask and folder order.
     list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/NormalizePackages.cmake)
-    install(FILES packaging/readme-windows.txt DESTINATION . RENAME readme.txt)
-    install(FILES LICENSE DESTINATION .)
-    set(package_holds bin/trelix.dll include/trelix.h lib/libtrelix.dll.a lib/trelix.lib readme.txt LICENSE)
+    # The texts with the line ends and the extension that Windows's own tools expect.
+    foreach(text IN ITEMS "packaging/readme-windows.txt;README.txt" "LICENSE;LICENSE.txt")
+        list(GET text 0 source)
+        list(GET text 1 name)
+        configure_file(${source} ${PROJECT_BINARY_DIR}/packaging/${name} @ONLY NEWLINE_STYLE CRLF)
+        install(FILES ${PROJECT_BINARY_DIR}/packaging/${name} DESTINATION .)
+    endforeach()
+    set(package_holds bin/trelix.dll include/trelix.h lib/libtrelix.dll.a lib/trelix.lib lib/trelix.def
+        lib/cmake/Trelix/TrelixConfig.cmake README.txt LICENSE.txt)
     if(TARGET kanvo)
         list(APPEND package_holds bin/kanvo.exe)
     endif()
     list(TRANSFORM package_holds PREPEND "${CPACK_PACKAGE_NAME}=")
+    set(package_checks --crlf ${CPACK_PACKAGE_NAME}=README.txt --crlf ${CPACK_PACKAGE_NAME}=LICENSE.txt)
 else()
     # CMake 3.25's own DEB generator writes ldconfig calls into maintainer
     # scripts where Debian wants dpkg's trigger, and ignores SOURCE_DATE_EPOCH,
@@ -50,9 +67,12 @@ else()
         kanvo=usr/${CMAKE_INSTALL_BINDIR}/kanvo
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/applications/kanvo.desktop
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/kanvo.svg
-        kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/kanvo.png
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/metainfo/org.example.kanvo.metainfo.xml
         kanvo=usr/${CMAKE_INSTALL_MANDIR}/man1/kanvo.1.gz)
+    get_property(icon_sizes GLOBAL PROPERTY KANVO_HICOLOR_SIZES)
+    foreach(size IN LISTS icon_sizes)
+        list(APPEND package_holds kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/kanvo.png)
+    endforeach()
     foreach(package IN LISTS CPACK_COMPONENTS_ALL)
         list(APPEND package_holds
             ${package}=usr/share/doc/${package}/copyright
@@ -80,4 +100,28 @@ if(BUILD_TESTING AND NOT SANITIZERS AND TARGET kanvo)
             --cpack ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
             --output ${PROJECT_BINARY_DIR}/packaging-test ${package_checks} ${package_holds})
     set_tests_properties(package_contents PROPERTIES LABELS packaging TIMEOUT 300)
+
+    # A project of each kind of Windows developer's, built against the unpacked
+    # archive and run: GNU (this build's own toolchain) and the MSVC ABI.
+    if(WIN32)
+        set_tests_properties(package_contents PROPERTIES FIXTURES_SETUP windows_archive)
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            set(msvc_target i686-pc-windows-msvc)
+        else()
+            set(msvc_target x86_64-pc-windows-msvc)
+        endif()
+        set(consumer ${PROJECT_SOURCE_DIR}/packaging/zip-consumer)
+        function(add_zip_consumer_test kind toolchain import_library other_library)
+            kanvo_add_wine_test(NAME trelix_zip_consumer_${kind}
+                COMMAND ${CMAKE_COMMAND} "-DPACKAGES=${PROJECT_BINARY_DIR}/packaging-test" "-DTOOLCHAIN=${toolchain}"
+                    "-DSETTINGS=${ARGN}" "-DIMPORT_LIBRARY=${import_library}" "-DOTHER_LIBRARY=${other_library}"
+                    "-DWINE=${KANVO_WINE}" "-DWORK_DIR=${PROJECT_BINARY_DIR}/zip-consumer-${kind}"
+                    -P ${consumer}/check.cmake)
+            set_property(TEST trelix_zip_consumer_${kind} APPEND PROPERTY FIXTURES_REQUIRED windows_archive)
+            set_property(TEST trelix_zip_consumer_${kind} APPEND PROPERTY LABELS packaging)
+        endfunction()
+        add_zip_consumer_test(gnu ${CMAKE_TOOLCHAIN_FILE} libtrelix.dll.a trelix.lib)
+        add_zip_consumer_test(msvc ${consumer}/msvc-abi.cmake trelix.lib libtrelix.dll.a
+            CMAKE_C_COMPILER_TARGET=${msvc_target})
+    endif()
 endif()

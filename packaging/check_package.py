@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the project's packages with cpack and checks what is in them: every
-expected file in its package, and for Debian packages, the dependencies that
-must be there and lintian's verdict, which must be empty."""
+expected file in its package, for ZIP archives the texts that must have
+Windows line ends, and for Debian packages, the dependencies that must be there
+and lintian's verdict, which must be empty."""
 
 import argparse
 import glob
@@ -34,6 +35,14 @@ def name_and_members(package):
     return field(package, "Package"), {path.removeprefix("./") for path in paths}
 
 
+def bare_line_feeds(package, path):
+    """How many lines of a ZIP member end in a line feed without a carriage return before it."""
+    with zipfile.ZipFile(package) as archive:
+        member = next(name for name in archive.namelist() if name.split("/", 1)[-1] == path)
+        text = archive.read(member)
+    return text.count(b"\n") - text.count(b"\r\n")
+
+
 def pairs(values, what):
     table = {}
     for value in values:
@@ -57,10 +66,18 @@ def main():
         metavar="PACKAGE=DEPENDENCY",
         help="a dependency the package's Depends must list; {version} is the package's own version",
     )
+    parser.add_argument(
+        "--crlf",
+        action="append",
+        default=[],
+        metavar="PACKAGE=PATH",
+        help="a text in a ZIP archive whose every line must end in CR LF",
+    )
     parser.add_argument("expected", nargs="+", metavar="PACKAGE=PATH", help="a path that the package must hold")
     args = parser.parse_args()
     expected = pairs(args.expected, "expected path")
     depends = pairs(args.depends, "dependency")
+    crlf = pairs(args.crlf, "text with Windows line ends")
 
     for old in built(args.output):
         os.remove(old)
@@ -75,6 +92,11 @@ def main():
         missing = sorted(set(expected.get(name, [])) - held)
         if missing:
             faults.append(f"{package} lacks {missing}")
+        for path in crlf.get(name, []):
+            if path not in held:
+                faults.append(f"{package} lacks the text {path}")
+            elif bare := bare_line_feeds(package, path):
+                faults.append(f"{package}: {bare} lines of {path} end in a bare line feed")
         if not package.endswith(".deb"):
             continue
         listed = [entry.strip() for entry in field(package, "Depends").split(",")]

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks of built Windows files: export and import tables, import libraries
-in the GNU and the MSVC format, and version blocks. Each check prints what it found and exits non-zero with
+in the GNU and the MSVC format, version blocks, main icons, and what a DLL
+carries of the compiler's run time. Each check prints what it found and exits non-zero with
 the file and the fault when the file is not as expected.
 
 With --expect-error TEXT the check must fail with TEXT in its message instead,
@@ -83,6 +84,30 @@ def check_imports(args):
         raise Fault(f"{args.file} does not import {args.name} by name from {args.dll}: {found}")
     check_runtime_dlls(args.file, imports)
     print(f"{args.file}: imports {args.name} by name from {args.dll}; all imports {sorted(imports)}")
+
+
+# What the C++ run time brings into a file that links its pieces statically:
+# the unwinder and personality routine of exceptions, type information and the
+# standard library's own classes.
+CXX_RUNTIME = re.compile(r"__gxx_personality|_Unwind_|__cxa_|__cxxabiv1|_ZT[ISV]|_ZNSt|_ZNKSt|_ZSt")
+
+
+def check_lean(args):
+    imports = sorted(imports_by_dll(image(args.file)))
+    allowed = {dll.lower() for dll in args.dlls}
+    faults = []
+    extra = [dll for dll in imports if dll.lower() not in allowed]
+    if extra:
+        faults.append(f"imports from {extra} beyond {args.dlls}")
+    symbols = run(args.nm, args.file).splitlines()
+    if not symbols:
+        raise Fault(f"{args.file} has no symbol table to tell what it links")
+    cxx = sorted({line.split()[-1] for line in symbols if CXX_RUNTIME.search(line)})
+    if cxx:
+        faults.append(f"carries {len(cxx)} symbols of the C++ run time, such as {cxx[:5]}")
+    if faults:
+        raise Fault(f"{args.file} " + "; ".join(faults))
+    print(f"{args.file}: imports only from {imports}, carries nothing of the C++ run time")
 
 
 def section_bytes(objdump, path, name):
@@ -212,6 +237,53 @@ def check_version(args):
     print(f"{args.file}: version {args.version}, strings {wanted}, translation {language:04x}/{codepage:04x}")
 
 
+RT_ICON = pefile.RESOURCE_TYPE["RT_ICON"]
+RT_GROUP_ICON = pefile.RESOURCE_TYPE["RT_GROUP_ICON"]
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def resource_data(pe, kind):
+    """Maps each resource of a kind, by name or number, to the bytes of its first language."""
+    resources = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    found = {}
+    for entry in resources.entries if resources is not None else []:
+        if entry.id == kind:
+            for named in entry.directory.entries:
+                language = named.directory.entries[0].data.struct
+                key = str(named.name) if named.name is not None else named.id
+                found[key] = pe.get_data(language.OffsetToData, language.Size)
+    return found
+
+
+def check_icon(args):
+    """The first icon group, which Explorer shows for the file, holds each
+    size once; the images of the --png sizes are PNG, the others bitmaps."""
+    pe = image(args.file)
+    groups = resource_data(pe, RT_GROUP_ICON)
+    if not groups:
+        raise Fault(f"{args.file} has no icon group")
+    icons = resource_data(pe, RT_ICON)
+    # The group's header (reserved, type 1, count), then 14 bytes for each
+    # image: width and height (0 for 256), colours, reserved, planes, bits,
+    # size and the number of its RT_ICON resource.
+    group = next(iter(groups.values()))
+    count = int.from_bytes(group[4:6], "little")
+    images = {}
+    for i in range(count):
+        entry = group[6 + 14 * i : 20 + 14 * i]
+        width, height = entry[0] or 256, entry[1] or 256
+        if width != height:
+            raise Fault(f"{args.file}: the main icon holds a {width} x {height} image")
+        data = icons.get(int.from_bytes(entry[12:14], "little"), b"")
+        if width in images:
+            raise Fault(f"{args.file}: the main icon holds {width} x {width} twice")
+        images[width] = "PNG" if data.startswith(PNG_SIGNATURE) else "bitmap"
+    wanted = {size: "PNG" if size in args.png else "bitmap" for size in args.sizes + args.png}
+    if images != wanted:
+        raise Fault(f"{args.file}: the main icon holds {sorted(images.items())}, expected {sorted(wanted.items())}")
+    print(f"{args.file}: the main icon holds {', '.join(f'{s} ({k})' for s, k in sorted(images.items()))}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--expect-error", metavar="TEXT")
@@ -227,6 +299,12 @@ def main():
     imports.add_argument("dll")
     imports.add_argument("name")
     imports.set_defaults(check=check_imports)
+
+    lean = commands.add_parser("lean", help="the file imports from these DLLs alone and links no C++ run time")
+    lean.add_argument("--nm", required=True)
+    lean.add_argument("file")
+    lean.add_argument("dlls", nargs="+")
+    lean.set_defaults(check=check_lean)
 
     library = commands.add_parser("import-library", help="the import library maps a symbol to a DLL's name")
     library.add_argument("--objdump", required=True)
@@ -250,6 +328,12 @@ def main():
     version.add_argument("version")
     version.add_argument("translation", nargs=2, metavar=("LANGUAGE", "CODEPAGE"))
     version.set_defaults(check=check_version)
+
+    icon = commands.add_parser("icon", help="the main icon holds exactly these sizes")
+    icon.add_argument("--png", type=int, action="append", default=[], help="a size stored as PNG")
+    icon.add_argument("file")
+    icon.add_argument("sizes", type=int, nargs="+", help="a size stored as a bitmap")
+    icon.set_defaults(check=check_icon)
 
     args = parser.parse_args()
     try:

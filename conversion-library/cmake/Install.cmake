@@ -10,17 +10,25 @@ install(TARGETS trelix EXPORT TrelixTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libtrelix-dev
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libtrelix-dev)
 
-# The MSVC-format import library, which the build writes beside the GNU one.
+set(trelix_config_template cmake/TrelixConfig.cmake.in)
+set(trelix_config_paths)
+# Beside the GNU import library, the one in the MSVC format, which the build
+# writes too, and the .def file that both come from, for other linkers and
+# tools; the CMake package hands each kind of consumer its own.
 if(WIN32)
+    set(TRELIX_MSVC_IMPORT_LIBRARY ${CMAKE_INSTALL_LIBDIR}/trelix.lib)
     install(FILES $<TARGET_LINKER_FILE_DIR:trelix>/trelix.lib DESTINATION ${CMAKE_INSTALL_LIBDIR}
         COMPONENT libtrelix-dev)
+    install(FILES ${TRELIX_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME trelix.def COMPONENT libtrelix-dev)
+    set(trelix_config_template windows/TrelixConfig.cmake.in)
+    set(trelix_config_paths PATH_VARS TRELIX_MSVC_IMPORT_LIBRARY)
 endif()
 
 set(trelix_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Trelix)
 install(EXPORT TrelixTargets NAMESPACE Trelix:: DESTINATION ${trelix_cmake_dir} COMPONENT libtrelix-dev)
-configure_package_config_file(cmake/TrelixConfig.cmake.in
+configure_package_config_file(${trelix_config_template}
     ${CMAKE_CURRENT_BINARY_DIR}/TrelixConfig.cmake
-    INSTALL_DESTINATION ${trelix_cmake_dir})
+    INSTALL_DESTINATION ${trelix_cmake_dir} ${trelix_config_paths})
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/TrelixConfigVersion.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES

@@ -3,7 +3,8 @@
  * The library exports exactly one routine, test_conv. Every array crosses the
  * boundary as the address of element 0 followed by its highest index (element
  * count minus one, -1 for an empty array). The caller owns all memory.
- */
+ * test_conv throws no exception: the library is built without C++ exceptions
+ * and run-time type information, so nothing of the C++ run time crosses. */
 #ifndef TRELIX_H
 #define TRELIX_H
 

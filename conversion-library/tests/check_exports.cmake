@@ -1,6 +1,7 @@
 # Fails unless the shared library LIBRARY defines exactly one dynamic symbol,
-# test_conv with the symbol version TRELIX_1.0, and carries the SONAME SONAME.
-# NM and READELF name the tools.
+# test_conv with the symbol version TRELIX_1.0, and carries the SONAME SONAME;
+# when NEEDED (a list) is given, the libraries that it asks the loader for
+# must be exactly those. NM and READELF name the tools.
 foreach(var LIBRARY SONAME NM READELF)
     if(NOT ${var})
         message(FATAL_ERROR "check_exports: ${var} is not set")
@@ -38,5 +39,14 @@ execute_process(COMMAND "${READELF}" -d "${LIBRARY}" OUTPUT_VARIABLE dynamic COM
 string(REGEX MATCH "\\(SONAME\\)[^[]*\\[([^]]*)\\]" match "${dynamic}")
 if(NOT CMAKE_MATCH_1 STREQUAL SONAME)
     message(FATAL_ERROR "${LIBRARY} has SONAME '${CMAKE_MATCH_1}', not ${SONAME}")
+endif()
+if(DEFINED NEEDED)
+    string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]*\\]" needed_entries "${dynamic}")
+    list(TRANSFORM needed_entries REPLACE "^.*\\[([^]]*)\\]$" "\\1")
+    list(SORT needed_entries)
+    list(SORT NEEDED)
+    if(NOT needed_entries STREQUAL NEEDED)
+        message(FATAL_ERROR "${LIBRARY} needs [${needed_entries}], not just [${NEEDED}]")
+    endif()
 endif()
 message(STATUS "${LIBRARY}: exports only test_conv@@TRELIX_1.0, SONAME ${SONAME}")
