@@ -2,7 +2,6 @@
 
 #include "qt/qt_control.h"
 #include "qt/qt_font.h"
-#include "qt/qt_screen_pixels.h"
 #include "qt/qt_text.h"
 
 #include <QCloseEvent>
@@ -11,47 +10,45 @@
 
 namespace widgets::qt {
 
+namespace {
+
+// The window with the frame that a window manager put around it, in Qt's
+// units; Qt learns of the frame only once the window is on screen.
+Size outerSize(const QWidget &window)
+{
+    const QRect outer = window.frameGeometry();
+    return {outer.width(), outer.height()};
+}
+
+} // namespace
+
 void FormWidget::placeBy(const backend::Placement &place)
 {
     place_ = place;
     this->place();
 }
 
-void FormWidget::placeShown()
-{
-    if (place_) {
-        place();
-    }
-}
-
 bool FormWidget::event(QEvent *event)
 {
     const bool maybeFramed = event->type() == QEvent::Move || event->type() == QEvent::Show;
     const bool handled = QWidget::event(event);
-    if (maybeFramed) {
-        placeIfFramedAnew();
+    // A window manager adds its frame only once the window is mapped; when
+    // the outer size then differs from the one placed by, place once more.
+    // Only the first framing counts, so that a user resizing or moving the
+    // window later is left alone.
+    if (maybeFramed && place_ && isVisible() && outerSize(*this) != placedOuter_) {
+        place();
+        place_ = nullptr;
     }
     return handled;
 }
 
-void FormWidget::placeIfFramedAnew()
-{
-    // A window manager adds its frame only once the window is mapped; when
-    // the frame then differs from the one placed by, place once more. Only
-    // the frame counts, so that a user resizing the window does not move it.
-    if (place_ && isVisible() && framePixels(*this) != placedFrame_) {
-        place();
-        place_ = nullptr;
-    }
-}
-
 void FormWidget::place()
 {
-    placedFrame_ = framePixels(*this);
-    const Size client = clientPixels(*this);
-    const Point at = place_({client.width + placedFrame_.left + placedFrame_.right,
-                             client.height + placedFrame_.top + placedFrame_.bottom});
-    placeAtPixels(*this, at);
+    placedOuter_ = outerSize(*this);
+    const Point at = place_(placedOuter_);
+    // A top-level widget's position is that of its frame's outer corner.
+    move(at.x, at.y);
 }
 
 void FormWidget::resizeEvent(QResizeEvent *event)
@@ -81,7 +78,7 @@ public:
 
     void setCaption(const std::string &caption) override { widget_->setWindowTitle(toQString(caption)); }
     void setClientSize(int width, int height) override { widget_->resize(width, height); }
-    void moveTo(Point outerTopLeft) override { placeAtPixels(*widget_, outerTopLeft); }
+    void moveTo(Point outerTopLeft) override { widget_->move(outerTopLeft.x, outerTopLeft.y); }
 
     void setColor(TColor color) override
     {
@@ -121,7 +118,6 @@ public:
             firstInTabOrder_->setFocus(Qt::TabFocusReason);
         }
         widget_->show();
-        widget_->placeShown();
         // Without a window manager nobody else gives the new window the
         // keyboard; with one, this asks it to.
         widget_->activateWindow();
