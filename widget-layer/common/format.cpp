@@ -110,8 +110,9 @@ std::string FloatToStr(long double Value, const TFormatSettings &Settings)
         return {text, written.ptr};
     }
     const Decimal d = toDecimal(Value);
-    // Fixed notation from 1E-4 up to 15 whole digits, as the run time this
-    // format comes from does.
+    // Fixed notation from 1E-4 up to 15 whole digits, as FloatToStr promises
+    // (widgets/format.h); outside that range it would show zeros that no
+    // significant digit stands behind, or hide digits.
     const bool useFixed = d.exponent < significantDigits && d.exponent >= -4;
     const std::string text =
         useFixed ? fixed(d, Settings.DecimalSeparator) : scientific(d, Settings.DecimalSeparator);

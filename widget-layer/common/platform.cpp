@@ -1,4 +1,4 @@
-#include "common/toolkit.h"
+#include "common/platform.h"
 
 #include "widgets/format.h"
 
@@ -8,75 +8,52 @@
 namespace widgets {
 namespace {
 
-// Plain pointers and flags, constant-initialised and never destroyed by the
-// run time: the application object, a static of its own, shuts the toolkit
-// down from its destructor in whatever order the statics go.
-Toolkit *runningToolkit = nullptr;
+// Plain pointers, constant-initialised and never destroyed by the run time:
+// the application object, a static of its own, shuts the platform down from
+// its destructor in whatever order the statics go.
+backend::Platform *runningPlatform = nullptr;
 TForm *theMainForm = nullptr;
-bool endRequested = false;
+
+// Keeps FormatSettings in step with the user's locale while the platform runs.
+class LocaleFollower final : public backend::PlatformEvents {
+public:
+    void localeChanged() override { FormatSettings.DecimalSeparator = runningPlatform->decimalSeparator(); }
+};
+
+LocaleFollower localeFollower;
 
 } // namespace
 
-Toolkit::Toolkit() : platform_(backend::createPlatform(*this))
+backend::Platform &platform()
 {
-    localeChanged();
-}
-
-Toolkit::~Toolkit() = default;
-
-Toolkit &Toolkit::running()
-{
-    if (runningToolkit == nullptr) {
+    if (runningPlatform == nullptr) {
         try {
-            runningToolkit = new Toolkit;
+            runningPlatform = backend::createPlatform(localeFollower).release();
         } catch (const backend::StartFailure &failure) {
-            // Without the toolkit there is no window to tell the user in.
+            // Without the platform there is no window to tell the user in.
             std::fprintf(stderr, "%s\n", failure.what());
             std::exit(EXIT_FAILURE);
         }
+        localeFollower.localeChanged();
     }
-    return *runningToolkit;
+    return *runningPlatform;
 }
 
-void Toolkit::stop()
+void stopPlatform()
 {
-    delete runningToolkit;
-    runningToolkit = nullptr;
+    delete runningPlatform;
+    runningPlatform = nullptr;
     theMainForm = nullptr;
-    endRequested = false;
 }
 
-TForm *Toolkit::mainForm()
+TForm *mainForm()
 {
     return theMainForm;
 }
 
-void Toolkit::setMainForm(TForm *form)
+void setMainForm(TForm *form)
 {
     theMainForm = form;
-}
-
-void Toolkit::terminate()
-{
-    endRequested = true;
-    if (runningToolkit != nullptr) {
-        runningToolkit->platform().quitEventLoop();
-    }
-}
-
-bool Toolkit::terminated()
-{
-    return endRequested;
-}
-
-void Toolkit::localeChanged()
-{
-    FormatSettings.DecimalSeparator = platform_->decimalSeparator();
-}
-
-backend::Platform &platform()
-{
-    return Toolkit::running().platform();
 }
 
 } // namespace widgets

@@ -78,7 +78,6 @@ public:
 
     void setCaption(const std::string &caption) override { widget_->setWindowTitle(toQString(caption)); }
     void setClientSize(int width, int height) override { widget_->resize(width, height); }
-    void moveTo(Point outerTopLeft) override { widget_->move(outerTopLeft.x, outerTopLeft.y); }
 
     void setColor(TColor color) override
     {
@@ -104,15 +103,9 @@ public:
         }
     }
 
-    // Every top-level Qt window stands for itself; there is no hidden
-    // application window to stand for the program instead.
-    void setMainWindow(bool /*standsForProgram*/) override {}
-
     void show(const backend::Placement &place) override
     {
-        if (place) {
-            widget_->placeBy(place);
-        }
+        widget_->placeBy(place);
         // A shown window starts with the keyboard focus on its first control.
         if (widget_->focusWidget() == nullptr && firstInTabOrder_ != nullptr) {
             firstInTabOrder_->setFocus(Qt::TabFocusReason);
@@ -122,8 +115,6 @@ public:
         // keyboard; with one, this asks it to.
         widget_->activateWindow();
     }
-
-    void hide() override { widget_->hide(); }
 
 private:
     std::unique_ptr<FormWidget> widget_;

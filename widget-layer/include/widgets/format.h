@@ -11,7 +11,7 @@ struct TFormatSettings {
 };
 
 /// The user's settings: read by the application's Initialize and again when
-/// the toolkit announces a change of locale.
+/// the platform announces a change of locale.
 extern TFormatSettings FormatSettings;
 
 /// "-1" for true and "0" for false.
