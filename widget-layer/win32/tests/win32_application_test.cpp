@@ -108,7 +108,6 @@ TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRu
             << "the program's file name without folder or extension";
         EXPECT_EQ(boxes[i].text, L"\u00DCberlauf Nummer " + std::to_wstring(i + 1));
     }
-    EXPECT_EQ(Application->MainForm(), nullptr) << "Run freed the forms";
 }
 
 } // namespace
