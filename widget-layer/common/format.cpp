@@ -87,11 +87,6 @@ std::string BoolToStr(bool B)
 
 std::string FloatToStr(long double Value)
 {
-    return FloatToStr(Value, FormatSettings);
-}
-
-std::string FloatToStr(long double Value, const TFormatSettings &Settings)
-{
     if (std::isnan(Value)) {
         return "NAN";
     }
@@ -115,6 +110,6 @@ std::string FloatToStr(long double Value, const TFormatSettings &Settings)
     // significant digit stands behind, or hide digits.
     const bool useFixed = d.exponent < significantDigits && d.exponent >= -4;
     const std::string text =
-        useFixed ? fixed(d, Settings.DecimalSeparator) : scientific(d, Settings.DecimalSeparator);
+        useFixed ? fixed(d, FormatSettings.DecimalSeparator) : scientific(d, FormatSettings.DecimalSeparator);
     return d.negative ? "-" + text : text;
 }

@@ -81,28 +81,21 @@ protected:
     FakePlatform *fake = nullptr;
 };
 
-TEST_F(ApplicationTest, RunShowsTheMainFormCentredFromItsOuterSize)
+TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndClosingItEndsRunAndFreesFormsAndControls)
 {
     Point position;
     bool visible = false;
+    bool ranAfterClose = false;
     whileRunning([&] {
         position = window().position;
         visible = window().visible;
-        form->Close();
+        window().events.closeRequested();
     });
-    Application->Run();
-    // Outer size 292 x 306 on a 1024 x 768 screen.
-    EXPECT_EQ(position.x, 366);
-    EXPECT_EQ(position.y, 231);
-    EXPECT_TRUE(visible);
-}
-
-TEST_F(ApplicationTest, ClosingTheMainFormEndsRunAndFreesFormsAndControls)
-{
-    bool ranAfterClose = false;
-    whileRunning([&] { window().events.closeRequested(); });
     whileRunning([&] { ranAfterClose = true; });
     Application->Run();
+    EXPECT_TRUE(visible);
+    // The fake's outer size, 292 x 306, centred on its 1024 x 768 screen.
+    EXPECT_EQ(position, (Point{366, 231}));
     EXPECT_FALSE(ranAfterClose);
     EXPECT_EQ(formsFreed, 1);
     EXPECT_EQ(controlsFreed, 2);

@@ -23,7 +23,5 @@ std::string BoolToStr(bool B);
 /// scientific ("1.5E20", "1E-7"); "NAN", "INF" and "-INF" for the special
 /// values. Uses FormatSettings' decimal separator.
 std::string FloatToStr(long double Value);
-/// The same with the decimal separator of Settings.
-std::string FloatToStr(long double Value, const TFormatSettings &Settings);
 
 #endif

@@ -66,6 +66,7 @@ TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRu
     form->SetClientSize(200, 100);
     auto *button = new TButton(form);
     button->SetParent(form);
+    button->SetBounds(0, 0, 75, 25);
     int presses = 0;
     button->OnClick = [&](TObject *) {
         ++presses;
