@@ -12,12 +12,14 @@ namespace widgets::qt {
 
 namespace {
 
-// The window with the frame that a window manager put around it, in Qt's
-// units; Qt learns of the frame only once the window is on screen.
-Size outerSize(const QWidget &window)
+// The widths of the frame that a window manager put around the window, in
+// Qt's units; Qt learns of the frame only once the window is on screen.
+QMargins frameOf(const QWidget &window)
 {
     const QRect outer = window.frameGeometry();
-    return {outer.width(), outer.height()};
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 } // namespace
@@ -33,10 +35,9 @@ bool FormWidget::event(QEvent *event)
     const bool maybeFramed = event->type() == QEvent::Move || event->type() == QEvent::Show;
     const bool handled = QWidget::event(event);
     // A window manager adds its frame only once the window is mapped; when
-    // the outer size then differs from the one placed by, place once more.
-    // Only the first framing counts, so that a user resizing or moving the
-    // window later is left alone.
-    if (maybeFramed && place_ && isVisible() && outerSize(*this) != placedOuter_) {
+    // the frame then differs from the one placed by, place once more. Only
+    // the frame counts, so that a user resizing the window does not move it.
+    if (maybeFramed && place_ && isVisible() && frameOf(*this) != placedFrame_) {
         place();
         place_ = nullptr;
     }
@@ -45,8 +46,9 @@ bool FormWidget::event(QEvent *event)
 
 void FormWidget::place()
 {
-    placedOuter_ = outerSize(*this);
-    const Point at = place_(placedOuter_);
+    placedFrame_ = frameOf(*this);
+    const QRect outer = frameGeometry();
+    const Point at = place_({outer.width(), outer.height()});
     // A top-level widget's position is that of its frame's outer corner.
     move(at.x, at.y);
 }

@@ -5,6 +5,7 @@
 
 #include "common/backend.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <memory>
@@ -30,7 +31,7 @@ private:
 
     backend::FormEvents &events_;
     backend::Placement place_;
-    Size placedOuter_;
+    QMargins placedFrame_;
 };
 
 std::unique_ptr<backend::FormPeer> createFormPeer(backend::FormEvents &events);
