@@ -56,6 +56,7 @@ void FormWindow::updateTabOrder()
     std::vector<ControlSlot *> order = controls_;
     std::ranges::stable_sort(order, {}, &ControlSlot::tabOrder);
     std::vector<backend::ControlPeer *> peers;
+    peers.reserve(order.size());
     for (const ControlSlot *control : order) {
         peers.push_back(control->native.get());
     }

@@ -39,7 +39,7 @@ public:
     void Run();
 
 private:
-    void formCreated(TForm *form);
+    static void formCreated(TForm *form);
 };
 
 /// The program's application object, there before main starts.
