@@ -109,7 +109,7 @@ public:
     {
         widget_->placeBy(place);
         // A shown window starts with the keyboard focus on its first control.
-        if (widget_->focusWidget() == nullptr && firstInTabOrder_ != nullptr) {
+        if (firstInTabOrder_ != nullptr) {
             firstInTabOrder_->setFocus(Qt::TabFocusReason);
         }
         widget_->show();

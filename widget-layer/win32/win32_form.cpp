@@ -89,12 +89,9 @@ void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
 {
     HWND previous = HWND_TOP;
     for (backend::ControlPeer *peer : controls) {
-        auto *control = dynamic_cast<Win32Control *>(peer);
-        if (control == nullptr) {
-            throw std::invalid_argument("a control of another toolkit on a Win32 form");
-        }
-        SetWindowPos(control->handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = control->handle();
+        const HWND control = dynamic_cast<Win32Control &>(*peer).handle();
+        SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control;
     }
 }
 
