@@ -197,19 +197,25 @@ def check_scaled_window(connection, app, name, base):
         left, right, top, bottom = connection.frame_extents(app.window.id)
         outer = (size[0] + left + right, size[1] + top + bottom)
         corner = tuple(max(0, (s - o) // 2) for s, o in zip(screen, outer))
-        there = size == want and (corner[0] + left, corner[1] + top) == app.window.position()
-        return there, size, outer, corner
+        at = (corner[0] + left, corner[1] + top)
+        # The program places and sizes its window in Qt's units: exact where the scale factor and the
+        # window manager's frame are whole in them, otherwise a pixel may go to rounding.
+        whole = scale.is_integer() and all(e % scale == 0 for e in (left, right, top, bottom))
+        slack = 0 if whole else 1
+        there = all(abs(a - b) <= slack for a, b in zip((*size, *at), (*want, *app.window.position())))
+        return there, size, outer, corner, slack
 
     try:
         wait_for(lambda: placed()[0], "the window to have its size and be centred")
     except TimeoutError:
-        _, size, outer, corner = placed()
+        _, size, outer, corner, slack = placed()
         sys.exit(
-            f"FAIL: {name}: the client area is {size[0]} x {size[1]} (expected {want[0]} x {want[1]}) at "
+            f"FAIL: {name}: the client area is {size[0]} x {size[1]} (expected {want[0]} x {want[1]}, within "
+            f"{slack}) at "
             f"{app.window.position()}; an outer size of {outer[0]} x {outer[1]} puts the outer corner at "
             f"{corner}"
         )
-    _, size, outer, corner = placed()
+    _, size, outer, corner, _ = placed()
 
     shown, image = measure(connection, app)
     left, top, width, height = kanvo.BUTTON1_BOUNDS

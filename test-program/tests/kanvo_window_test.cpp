@@ -49,10 +49,8 @@ TEST(KanvoWindow, ShowsTheDesignedWindow)
         EXPECT_EQ(QFontInfo(button()->font()).pixelSize(), 11) << "the button follows the window's font";
         EXPECT_EQ(memo()->geometry(), rectOf(0, 31, 284, 251));
         EXPECT_EQ(memo()->toPlainText(), "Memo1");
-        EXPECT_EQ(Form1->Memo1->Lines->Count(), 1);
+        EXPECT_EQ(memo()->blockCount(), 1);
 
-        EXPECT_EQ(Form1->Button1->TabOrder(), 0);
-        EXPECT_EQ(Form1->Memo1->TabOrder(), 1);
         button()->setFocus();
         EXPECT_EQ(button()->nextInFocusChain(), memo()) << "Tab goes from the button to the memo";
 
@@ -109,7 +107,6 @@ TEST(KanvoWindow, TheMemoFollowsResizingAndTheButtonStays)
             window()->resize(c.client);
             QCoreApplication::processEvents();
             EXPECT_EQ(memo()->geometry(), c.memo);
-            EXPECT_EQ(Form1->Memo1->Top(), 31);
             EXPECT_EQ(button()->geometry(), rectOf(6, 4, 75, 25));
         }
     });
@@ -125,7 +122,7 @@ TEST(KanvoRun, APressListsTheResultAndTheConvertedPairs)
         EXPECT_EQ(lines[1], "1000    2000");
         EXPECT_EQ(lines.back(), "1500    3000");
         EXPECT_EQ(lines, expectedLines());
-        EXPECT_EQ(Form1->Memo1->Lines->Count(), 502);
+        EXPECT_EQ(memo()->blockCount(), 502);
         EXPECT_TRUE(memo()->updatesEnabled()) << "redrawing resumes after the run";
     });
 }

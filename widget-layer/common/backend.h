@@ -1,8 +1,8 @@
-// The interface between the layer's common code and a toolkit backend. The
+// The interface between the layer's common code and a platform backend. The
 // common code keeps every setting, does all layout and placement arithmetic
 // and handles events; a backend makes native windows ("peers"), puts them
 // where it is told and reports what the user and the system did. Each backend
-// defines createPlatform.
+// defines createPlatform (widget-layer/README.md tells how to write one).
 #ifndef WIDGETS_BACKEND_H
 #define WIDGETS_BACKEND_H
 
@@ -20,7 +20,7 @@
 
 namespace widgets::backend {
 
-/// Thrown by createPlatform when the toolkit cannot start (without a display,
+/// Thrown by createPlatform when the platform cannot start (without a display,
 /// say). Its message is the one line the user is told, program name first.
 class StartFailure : public std::runtime_error {
 public:
@@ -54,7 +54,7 @@ protected:
     ~ButtonEvents() = default;
 };
 
-/// What the toolkit announces for the whole application.
+/// What the platform announces for the whole application.
 class PlatformEvents {
 public:
     /// The user's locale settings changed; Platform::decimalSeparator may now
@@ -97,11 +97,6 @@ public:
     /// a line break goes first unless the text is empty or ends with one. The
     /// caret, the selection and the scroll position stay as they were.
     virtual void appendLines(const std::string &lines) = 0;
-    /// The whole text as the user sees it.
-    virtual std::string text() const = 0;
-    /// The number of lines of text(); a final line break ends the last line
-    /// rather than starting another.
-    virtual int lineCount() const = 0;
     /// Stops (false) or resumes (true) redrawing; resuming repaints once.
     virtual void setRedraw(bool redraw) = 0;
     virtual void setScrollBars(TScrollStyle scrollBars) = 0;
@@ -118,32 +113,23 @@ public:
     virtual void setCaption(const std::string &caption) = 0;
     /// Resizes the window so that its client area has this size.
     virtual void setClientSize(int width, int height) = 0;
-    /// Moves the window's outer top left corner to this desktop position.
-    virtual void moveTo(Point outerTopLeft) = 0;
     virtual void setColor(TColor color) = 0;
     /// As ControlPeer::setFont.
     virtual void setFont(const TFont &font) = 0;
     /// The density of the screen the window lies on, in pixels per inch, by
     /// which the common code scales the design's places and sizes (see
-    /// common/density.h). A toolkit that scales from 96 pixels per inch by
+    /// common/density.h). A platform that scales from 96 pixels per inch by
     /// itself keeps this default.
     virtual int pixelsPerInch() const { return designPixelsPerInch; }
     /// The controls in the order Tab visits them.
     virtual void setTabOrder(const std::vector<ControlPeer *> &controls) = 0;
-    /// Makes the window the application's main window; called once, before
-    /// it is first shown. With standsForProgram the window itself stands for
-    /// the program on the desktop (in a taskbar, say); without, a hidden
-    /// window of the application does, where the toolkit has one.
-    virtual void setMainWindow(bool standsForProgram) = 0;
-    /// Shows the window. On the first show the peer asks place for the
+    /// Shows the window, which is shown once. The peer asks place for the
     /// position from the outer size as soon as it knows it, and again should
     /// the outer size turn out different once the window is on screen.
     virtual void show(const Placement &place) = 0;
-    /// Hides the window without destroying it.
-    virtual void hide() = 0;
 };
 
-/// The toolkit: makes peers, runs the event loop and answers questions about
+/// The platform: makes peers, runs the event loop and answers questions about
 /// the screen, the program and the locale.
 class Platform {
 public:
@@ -174,9 +160,9 @@ public:
     virtual std::string decimalSeparator() const = 0;
 };
 
-/// Starts the toolkit; defined once by each backend. Called by the
+/// Starts the platform; defined once by each backend. Called by the
 /// application's Initialize, at most once until the Platform is destroyed.
-/// Throws StartFailure when the toolkit cannot start.
+/// Throws StartFailure when the platform cannot start.
 std::unique_ptr<Platform> createPlatform(PlatformEvents &events);
 
 } // namespace widgets::backend

@@ -12,7 +12,11 @@ public:
 
     void clicked() override
     {
-        dispatchEvent([this] { button_.Click(); });
+        dispatchEvent([this] {
+            if (button_.OnClick) {
+                button_.OnClick(&button_);
+            }
+        });
     }
 
 private:
@@ -24,28 +28,15 @@ private:
 TButton::TButton(TComponent *AOwner)
     : TControl(AOwner), clicks_(std::make_unique<widgets::ButtonClicks>(*this))
 {
-    SetBounds(0, 0, 75, 25);
 }
 
-TButton::~TButton()
-{
-    // The peer reports to clicks_, which goes before the base class would
-    // destroy the peer.
-    SetParent(nullptr);
-}
+TButton::~TButton() = default;
 
 void TButton::SetCaption(const std::string &Value)
 {
     caption_ = Value;
     if (Peer() != nullptr) {
         static_cast<widgets::backend::ButtonPeer *>(Peer())->setCaption(caption_);
-    }
-}
-
-void TButton::Click()
-{
-    if (OnClick) {
-        OnClick(this);
     }
 }
 

@@ -14,7 +14,6 @@ TComponent::~TComponent()
     DestroyComponents();
     if (owner_ != nullptr) {
         std::erase(owner_->components_, this);
-        owner_->ComponentRemoved(this);
     }
 }
 

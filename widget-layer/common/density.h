@@ -14,9 +14,10 @@ namespace widgets {
 inline constexpr int designPixelsPerInch = 96;
 
 /// A design's length at pixelsPerInch: multiplied, then divided by 96, with
-/// halves rounded away from zero. The arithmetic is 32-bit, as on the system
-/// the designs come from, so |value * pixelsPerInch| must stay below
-/// 2^31 - 48.
+/// halves rounded away from zero, so that a length of the design lands on the
+/// same whole pixel at every density on every backend. The product is a
+/// 32-bit integer, which designs of screen sizes never come near:
+/// |value * pixelsPerInch| must stay below 2^31 - 48.
 constexpr int scaledToDensity(int value, int pixelsPerInch)
 {
     const std::int32_t product = std::int32_t{value} * std::int32_t{pixelsPerInch};

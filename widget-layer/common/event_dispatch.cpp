@@ -1,6 +1,7 @@
 #include "common/event_dispatch.h"
 
-#include "widgets/application.h"
+#include "common/platform.h"
+#include "common/program_title.h"
 
 #include <exception>
 
@@ -17,7 +18,8 @@ public:
 void report(const std::exception &e) noexcept
 {
     try {
-        Application->ShowException(e);
+        backend::Platform &running = platform();
+        running.showErrorBox(programTitle(running.programPath()), e.what());
     } catch (...) {
         // The error box itself failed (out of memory, no display); there is
         // nobody left to tell, and the loop must still run on.

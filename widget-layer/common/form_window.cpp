@@ -11,13 +11,8 @@ FormWindow::FormWindow(backend::Platform &platform, std::function<void()> closeR
     pixelsPerInch_ = peer_->pixelsPerInch();
 }
 
-FormWindow::~FormWindow()
-{
-    // Child windows must go before the window they sit on.
-    for (ControlSite *control : controls_) {
-        control->windowGone();
-    }
-}
+// The form deletes its controls, and their windows with them, first.
+FormWindow::~FormWindow() = default;
 
 void FormWindow::setDesignedClientSize(Size size)
 {
@@ -27,17 +22,14 @@ void FormWindow::setDesignedClientSize(Size size)
     layOut();
 }
 
-void FormWindow::addControl(ControlSite &control)
+void FormWindow::addControl(ControlSlot &control)
 {
-    if (control.tabOrder < 0) {
-        control.tabOrder = static_cast<int>(controls_.size());
-    }
     controls_.push_back(&control);
     layOut();
     updateTabOrder();
 }
 
-void FormWindow::removeControl(ControlSite &control)
+void FormWindow::removeControl(ControlSlot &control)
 {
     std::erase(controls_, &control);
     updateTabOrder();
@@ -47,7 +39,7 @@ void FormWindow::layOut()
 {
     std::vector<LayoutItem> items;
     items.reserve(controls_.size());
-    for (const ControlSite *control : controls_) {
+    for (const ControlSlot *control : controls_) {
         LayoutItem item = control->layout;
         item.designed = scaledToDensity(item.designed, pixelsPerInch_);
         items.push_back(item);
@@ -55,28 +47,20 @@ void FormWindow::layOut()
     const std::vector<Rect> placed =
         layOutControls(items, scaledToDensity(designedClient_, pixelsPerInch_), client_);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        controls_[i]->placeAt(placed[i]);
+        controls_[i]->native->setBounds(placed[i]);
     }
 }
 
 void FormWindow::updateTabOrder()
 {
-    std::vector<ControlSite *> order = controls_;
-    std::ranges::stable_sort(order, {}, &ControlSite::tabOrder);
+    std::vector<ControlSlot *> order = controls_;
+    std::ranges::stable_sort(order, {}, &ControlSlot::tabOrder);
     std::vector<backend::ControlPeer *> peers;
-    for (const ControlSite *control : order) {
-        if (backend::ControlPeer *peer = control->peer()) {
-            peers.push_back(peer);
-        }
+    peers.reserve(order.size());
+    for (const ControlSlot *control : order) {
+        peers.push_back(control->native.get());
     }
     peer_->setTabOrder(peers);
-}
-
-void FormWindow::fontChanged(const TFont &font)
-{
-    for (ControlSite *control : controls_) {
-        control->parentFontChanged(font);
-    }
 }
 
 void FormWindow::clientResized(int width, int height)

@@ -1,5 +1,5 @@
-// A form's native window and the controls on it: their layout, their tab
-// order and the font they follow.
+// A form's native window and the controls on it: their layout and their tab
+// order.
 #ifndef WIDGETS_FORM_WINDOW_H
 #define WIDGETS_FORM_WINDOW_H
 
@@ -11,31 +11,21 @@
 #include <memory>
 #include <vector>
 
-class TForm;
-
 namespace widgets {
 
-/// A control as the window it sits on sees it.
-class ControlSite {
-public:
+class FormWindow;
+
+/// What a control is on the form it sits on, and its native window there.
+struct ControlSlot {
     /// Where the control was designed to be and how it follows the client area.
     LayoutItem layout;
-    /// Its place in the tab order; the window gives it the next one while it
-    /// has none (-1).
-    int tabOrder = -1;
-
-    /// The control's native window.
-    virtual backend::ControlPeer *peer() const = 0;
-    /// Moves the control to where the layout puts it now.
-    virtual void placeAt(const Rect &bounds) = 0;
-    /// The form's font changed; a control that follows it takes it.
-    virtual void parentFontChanged(const TFont &font) = 0;
-    /// The window goes before the control, and the control's native window
-    /// with it.
-    virtual void windowGone() = 0;
-
-protected:
-    ~ControlSite() = default;
+    /// Its place in the tab order.
+    int tabOrder = 0;
+    /// Whether the control takes its parent's font (until its own changes).
+    bool parentFont = true;
+    /// The window it sits on, and its own native window there.
+    FormWindow *window = nullptr;
+    std::unique_ptr<backend::ControlPeer> native;
 };
 
 /// Owns the peer of a form and lays out the controls on it.
@@ -53,18 +43,14 @@ public:
     /// pixels per inch; the window takes it, scaled to its density, as its
     /// current size.
     void setDesignedClientSize(Size size);
-    /// The current size of the client area, in the screen's pixels.
-    Size clientSize() const { return client_; }
 
-    void addControl(ControlSite &control);
-    void removeControl(ControlSite &control);
+    void addControl(ControlSlot &control);
+    void removeControl(ControlSlot &control);
     /// Places every control for the current client size, the design scaled to
     /// the window's density.
     void layOut();
     /// Hands the peer the controls in the order Tab visits them.
     void updateTabOrder();
-    /// Passes the form's new font to its controls.
-    void fontChanged(const TFont &font);
 
 private:
     void clientResized(int width, int height) override;
@@ -75,7 +61,7 @@ private:
     int pixelsPerInch_ = designPixelsPerInch;
     Size designedClient_;
     Size client_;
-    std::vector<ControlSite *> controls_;
+    std::vector<ControlSlot *> controls_;
     std::unique_ptr<backend::FormPeer> peer_;
 };
 

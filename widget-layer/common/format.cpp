@@ -87,11 +87,6 @@ std::string BoolToStr(bool B)
 
 std::string FloatToStr(long double Value)
 {
-    return FloatToStr(Value, FormatSettings);
-}
-
-std::string FloatToStr(long double Value, const TFormatSettings &Settings)
-{
     if (std::isnan(Value)) {
         return "NAN";
     }
@@ -110,10 +105,11 @@ std::string FloatToStr(long double Value, const TFormatSettings &Settings)
         return {text, written.ptr};
     }
     const Decimal d = toDecimal(Value);
-    // Fixed notation from 1E-4 up to 15 whole digits, as the run time this
-    // format comes from does.
+    // Fixed notation from 1E-4 up to 15 whole digits, as FloatToStr promises
+    // (widgets/format.h); outside that range it would show zeros that no
+    // significant digit stands behind, or hide digits.
     const bool useFixed = d.exponent < significantDigits && d.exponent >= -4;
     const std::string text =
-        useFixed ? fixed(d, Settings.DecimalSeparator) : scientific(d, Settings.DecimalSeparator);
+        useFixed ? fixed(d, FormatSettings.DecimalSeparator) : scientific(d, FormatSettings.DecimalSeparator);
     return d.negative ? "-" + text : text;
 }

@@ -19,10 +19,10 @@ struct LayoutItem {
 };
 
 /// The current place of each item, in the same order, for a client area of
-/// size client that was designed as designedClient. Anchors first move or
-/// stretch each designed rectangle by the change of the client size; then the
-/// aligned items take their edges in the order top, bottom, left, right,
-/// client, each from the space the earlier ones left. Sizes never go below 0.
+/// size client that was designed as designedClient. Anchored on both sides of
+/// a direction, an item stretches by the change of the client size along it;
+/// an item aligned to the bottom then spans the client area's bottom edge.
+/// Sizes never go below 0.
 std::vector<Rect> layOutControls(const std::vector<LayoutItem> &items, Size designedClient, Size client);
 
 /// The outer top left corner of a window of size outer centred on area:

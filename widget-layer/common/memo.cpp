@@ -3,8 +3,6 @@
 #include "common/backend.h"
 #include "common/memo_lines.h"
 
-#include <algorithm>
-
 namespace widgets {
 namespace {
 
@@ -17,22 +15,11 @@ void appendLines(std::string &text, const std::string &lines)
     text += lines;
 }
 
-int lineCount(const std::string &text)
-{
-    const auto breaks = static_cast<int>(std::ranges::count(text, '\n'));
-    return !text.empty() && text.back() != '\n' ? breaks + 1 : breaks;
-}
-
 } // namespace
 
 backend::MemoPeer *MemoLines::peer() const
 {
     return static_cast<backend::MemoPeer *>(memo_.Peer());
-}
-
-std::string MemoLines::NativeText() const
-{
-    return peer() != nullptr ? peer()->text() : memo_.text_;
 }
 
 void MemoLines::SetNativeText(const std::string &Text)
@@ -51,11 +38,6 @@ void MemoLines::AppendNativeLines(const std::string &Lines)
     } else {
         appendLines(memo_.text_, Lines);
     }
-}
-
-int MemoLines::NativeLineCount() const
-{
-    return peer() != nullptr ? peer()->lineCount() : lineCount(memo_.text_);
 }
 
 void MemoLines::SetNativeRedraw(bool Redraw)
@@ -77,7 +59,6 @@ widgets::backend::MemoPeer *memoPeer(widgets::backend::ControlPeer *peer)
 TMemo::TMemo(TComponent *AOwner)
     : TControl(AOwner), lines_(std::make_unique<widgets::MemoLines>(*this)), Lines(lines_.get())
 {
-    SetBounds(0, 0, 185, 89);
 }
 
 TMemo::~TMemo() = default;

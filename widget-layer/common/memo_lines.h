@@ -15,10 +15,8 @@ public:
     explicit MemoLines(TMemo &memo) : memo_(memo) {}
 
 protected:
-    std::string NativeText() const override;
     void SetNativeText(const std::string &Text) override;
     void AppendNativeLines(const std::string &Lines) override;
-    int NativeLineCount() const override;
     void SetNativeRedraw(bool Redraw) override;
 
 private:

@@ -7,8 +7,8 @@
 namespace widgets {
 
 /// The file name of path without its folder ("/" or "\" separated) and
-/// without its last extension: "/opt/bin/kanvo" and "C:\\kanvo.exe" give
-/// "kanvo".
+/// without its last extension: "/opt/bin/viewer" and "C:\\viewer.exe" give
+/// "viewer".
 std::string programTitle(const std::string &path);
 
 } // namespace widgets

@@ -1,6 +1,5 @@
 #include "qt/qt_font.h"
 
-#include "common/named_values.h"
 #include "qt/qt_text.h"
 
 #include <QApplication>
@@ -33,8 +32,6 @@ bool hasRightPitch(const QFont &font, TFontPitch pitch)
     switch (pitch) {
     case fpFixed:
         return isFixedPitch(font);
-    case fpVariable:
-        return !isFixedPitch(font);
     case fpDefault:
         break;
     }
@@ -125,21 +122,8 @@ QFont resolveFont(const TFont &font)
 
 QColor toQColor(TColor color)
 {
-    const std::optional<SystemColor> named = systemColorOf(color);
-    if (!named) {
-        const Rgb rgb = rgbOf(color);
-        return {rgb.red, rgb.green, rgb.blue};
-    }
     const QPalette palette = QApplication::palette();
-    switch (*named) {
-    case SystemColor::window:
-        return palette.color(QPalette::Base);
-    case SystemColor::windowText:
-        return palette.color(QPalette::WindowText);
-    case SystemColor::buttonFace:
-        break;
-    }
-    return palette.color(QPalette::Button);
+    return palette.color(color == clWindowText ? QPalette::WindowText : QPalette::Button);
 }
 
 void applyFont(QWidget &widget, const TFont &font)

@@ -2,7 +2,6 @@
 
 #include "qt/qt_control.h"
 #include "qt/qt_font.h"
-#include "qt/qt_screen_pixels.h"
 #include "qt/qt_text.h"
 
 #include <QCloseEvent>
@@ -11,47 +10,47 @@
 
 namespace widgets::qt {
 
+namespace {
+
+// The widths of the frame that a window manager put around the window, in
+// Qt's units; Qt learns of the frame only once the window is on screen.
+QMargins frameOf(const QWidget &window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
 void FormWidget::placeBy(const backend::Placement &place)
 {
     place_ = place;
     this->place();
 }
 
-void FormWidget::placeShown()
-{
-    if (place_) {
-        place();
-    }
-}
-
 bool FormWidget::event(QEvent *event)
 {
     const bool maybeFramed = event->type() == QEvent::Move || event->type() == QEvent::Show;
     const bool handled = QWidget::event(event);
-    if (maybeFramed) {
-        placeIfFramedAnew();
+    // A window manager adds its frame only once the window is mapped; when
+    // the frame then differs from the one placed by, place once more. Only
+    // the frame counts, so that a user resizing the window does not move it.
+    if (maybeFramed && place_ && isVisible() && frameOf(*this) != placedFrame_) {
+        place();
+        place_ = nullptr;
     }
     return handled;
 }
 
-void FormWidget::placeIfFramedAnew()
-{
-    // A window manager adds its frame only once the window is mapped; when
-    // the frame then differs from the one placed by, place once more. Only
-    // the frame counts, so that a user resizing the window does not move it.
-    if (place_ && isVisible() && framePixels(*this) != placedFrame_) {
-        place();
-        place_ = nullptr;
-    }
-}
-
 void FormWidget::place()
 {
-    placedFrame_ = framePixels(*this);
-    const Size client = clientPixels(*this);
-    const Point at = place_({client.width + placedFrame_.left + placedFrame_.right,
-                             client.height + placedFrame_.top + placedFrame_.bottom});
-    placeAtPixels(*this, at);
+    placedFrame_ = frameOf(*this);
+    const QRect outer = frameGeometry();
+    const Point at = place_({outer.width(), outer.height()});
+    // A top-level widget's position is that of its frame's outer corner.
+    move(at.x, at.y);
 }
 
 void FormWidget::resizeEvent(QResizeEvent *event)
@@ -81,7 +80,6 @@ public:
 
     void setCaption(const std::string &caption) override { widget_->setWindowTitle(toQString(caption)); }
     void setClientSize(int width, int height) override { widget_->resize(width, height); }
-    void moveTo(Point outerTopLeft) override { placeAtPixels(*widget_, outerTopLeft); }
 
     void setColor(TColor color) override
     {
@@ -107,27 +105,18 @@ public:
         }
     }
 
-    // Every top-level Qt window stands for itself; there is no hidden
-    // application window to stand for the program instead.
-    void setMainWindow(bool /*standsForProgram*/) override {}
-
     void show(const backend::Placement &place) override
     {
-        if (place) {
-            widget_->placeBy(place);
-        }
+        widget_->placeBy(place);
         // A shown window starts with the keyboard focus on its first control.
-        if (widget_->focusWidget() == nullptr && firstInTabOrder_ != nullptr) {
+        if (firstInTabOrder_ != nullptr) {
             firstInTabOrder_->setFocus(Qt::TabFocusReason);
         }
         widget_->show();
-        widget_->placeShown();
         // Without a window manager nobody else gives the new window the
         // keyboard; with one, this asks it to.
         widget_->activateWindow();
     }
-
-    void hide() override { widget_->hide(); }
 
 private:
     std::unique_ptr<FormWidget> widget_;

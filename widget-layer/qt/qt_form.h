@@ -4,8 +4,8 @@
 #define WIDGETS_QT_FORM_H
 
 #include "common/backend.h"
-#include "qt/qt_screen_pixels.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <memory>
@@ -15,17 +15,11 @@ namespace widgets::qt {
 /// The top-level widget of a form; reports size changes and close requests.
 class FormWidget final : public QWidget {
 public:
-    explicit FormWidget(backend::FormEvents &events)
-        : events_(events), frameWatch_(*this, [this] { placeIfFramedAnew(); })
-    {
-    }
+    explicit FormWidget(backend::FormEvents &events) : events_(events) {}
 
     /// Places the window now by its outer size, and once more should a
     /// window manager frame it differently once it is on screen.
     void placeBy(const backend::Placement &place);
-    /// Places the window again once show has handed it to the screen, which
-    /// puts it where Qt's own units have it.
-    void placeShown();
 
 protected:
     bool event(QEvent *event) override;
@@ -34,12 +28,10 @@ protected:
 
 private:
     void place();
-    void placeIfFramedAnew();
 
     backend::FormEvents &events_;
     backend::Placement place_;
-    Frame placedFrame_;
-    FrameWatch frameWatch_;
+    QMargins placedFrame_;
 };
 
 std::unique_ptr<backend::FormPeer> createFormPeer(backend::FormEvents &events);

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -40,7 +39,8 @@ class QtMemo final : public QtControl<backend::MemoPeer, MemoEdit> {
 public:
     explicit QtMemo(QWidget *parent) : QtControl(new MemoEdit(parent))
     {
-        // Tab moves on to the next control, as in the platform's text box.
+        // Tab moves on to the next control in the form's tab order rather
+        // than typing a tab.
         native()->setTabChangesFocus(true);
     }
 
@@ -73,30 +73,12 @@ public:
         edit.horizontalScrollBar()->setValue(horizontal);
     }
 
-    int lineCount() const override
-    {
-        // Blocks are the lines; an empty last block is no line of its own.
-        const QTextDocument &document = *native()->document();
-        const bool lastEmpty = document.lastBlock().length() <= 1;
-        return document.blockCount() - (lastEmpty ? 1 : 0);
-    }
-
-    std::string text() const override
-    {
-        // The raw text keeps non-breaking spaces, which toPlainText turns
-        // into plain ones; only the block and line separators need mapping.
-        QString raw = native()->document()->toRawText();
-        raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        raw.replace(QChar::LineSeparator, QLatin1Char('\n'));
-        return toStdString(raw);
-    }
-
     void setRedraw(bool redraw) override { native()->setUpdatesEnabled(redraw); }
 
     void setScrollBars(TScrollStyle scrollBars) override
     {
-        native()->setVerticalScrollBarPolicy(barPolicy(scrollBars == ssVertical || scrollBars == ssBoth));
-        native()->setHorizontalScrollBarPolicy(barPolicy(scrollBars == ssHorizontal || scrollBars == ssBoth));
+        native()->setVerticalScrollBarPolicy(barPolicy(scrollBars == ssVertical));
+        native()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 
     void setWordWrap(bool wordWrap) override

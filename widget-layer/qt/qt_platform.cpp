@@ -3,16 +3,14 @@
 //
 // Implements: forms as top-level QWidgets whose children the layer places
 // (no Qt layouts), placed again once a window manager has framed them; push
-// buttons (QPushButton); multi-line text boxes (QPlainTextEdit) with Enter
-// handed to the window when the box does not want it; fonts with a face of
-// the same kind at the same pixel height when the family is missing or has
-// the wrong pitch; system colours from the application's palette; the event
-// loop; modal error boxes; screens; the program's path; the user's decimal
-// separator and its changes; the keyboard focus on a window's first control
-// at start, its mark shown from the start, Enter pressing the focused button;
-// the program's icon from its install; windows placed in the
-// screen's own pixels (qt_screen_pixels.cpp), so that a window centred under
-// Qt's scaling sits exactly where the rule puts it.
+// buttons (QPushButton); multi-line text boxes (QPlainTextEdit); fonts with
+// a face of the same kind at the same pixel height when the family is
+// missing or has the wrong pitch; system colours from the application's
+// palette; the event loop; modal error boxes; the primary screen; the
+// program's path; the user's decimal separator and its changes; the keyboard
+// focus on a window's first control at start, Enter pressing the focused
+// button; the program's icon from its install. It speaks only Qt, so it runs
+// on every platform plugin Qt has (xcb, wayland, offscreen).
 //
 // Known limits:
 // - Linux only: the program's path, needed before Qt starts, comes from
@@ -20,21 +18,24 @@
 // - When no window can be opened it does not start: it says why in one line
 //   (no display named, the display named not open, the platform plugin not
 //   loaded) and the program ends with exit status 1.
+// - Places and sizes are Qt's device-independent units, which Qt scales by
+//   the screen's factor, and the centring rule is applied in those units.
+//   It is exact in the screen's pixels at factors 1 and 2 (QT_SCALE_FACTOR,
+//   or Xft.dpi 96 and 192) where a window manager's frame is whole in those
+//   units, and within one pixel otherwise (a fractional factor, a frame of
+//   an odd width at factor 2); at 1.5 a window manager may size the window
+//   in steps of two pixels.
+// - Where the display server places windows itself (Wayland), the window
+//   goes where the compositor puts it.
 // - Character sets are not asked for: Qt picks glyphs by the text's script.
 // - Every top-level window stands for itself on the desktop, so
 //   MainFormOnTaskBar changes nothing.
 // - A line separator (U+2028) typed into a text box reads as a line break
 //   but does not start a line of its own in the count of lines.
-// - Exact placement needs X11; elsewhere (Wayland, offscreen) windows go to
-//   the nearest place that Qt's units name. With several screens, their
-//   places are Qt's units scaled back, which can be a pixel off.
-// - Under a window manager and a scale of 1.5, a window resized by the
-//   program after it was first shown takes Qt's steps of two pixels again.
 #include "common/backend.h"
 #include "common/program_title.h"
 #include "qt/qt_control.h"
 #include "qt/qt_form.h"
-#include "qt/qt_screen_pixels.h"
 #include "qt/qt_system.h"
 #include "qt/qt_text.h"
 
@@ -46,6 +47,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +194,11 @@ QIcon programIcon()
     return QFileInfo::exists(file) ? QIcon(file) : QIcon();
 }
 
+Rect rectOf(const QRect &rect)
+{
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
 class QtPlatform final : public backend::Platform {
 public:
     explicit QtPlatform(backend::PlatformEvents &events) : application_(startApplication()), watcher_(events)
@@ -226,8 +233,8 @@ public:
         QMessageBox::critical(QApplication::activeWindow(), toQString(title), toQString(message));
     }
 
-    Rect primaryScreen() const override { return primaryScreenPixels(); }
-    Rect desktop() const override { return desktopPixels(); }
+    Rect primaryScreen() const override { return rectOf(QGuiApplication::primaryScreen()->geometry()); }
+    Rect desktop() const override { return rectOf(QGuiApplication::primaryScreen()->virtualGeometry()); }
 
     std::string programPath() const override { return toStdString(QCoreApplication::applicationFilePath()); }
 

@@ -41,6 +41,7 @@ public:
         SetCaption("Form1");
         SetClientSize(284, 282);
         SetPosition(poMainFormCenter);
+        Font->SetName("Arial");
         Button->SetParent(this);
         Button->SetBounds(6, 4, 75, 25);
         Button->SetTabOrder(0);
@@ -80,45 +81,25 @@ protected:
     FakePlatform *fake = nullptr;
 };
 
-TEST_F(ApplicationTest, RunShowsTheMainFormCentredFromItsOuterSize)
+TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndClosingItEndsRunAndFreesFormsAndControls)
 {
     Point position;
     bool visible = false;
-    int mainWindow = -1;
+    bool ranAfterClose = false;
     whileRunning([&] {
         position = window().position;
         visible = window().visible;
-        mainWindow = window().mainWindow;
-        form->Close();
+        window().events.closeRequested();
     });
-    Application->Run();
-    // Outer size 292 x 306 on a 1024 x 768 screen.
-    EXPECT_EQ(position.x, 366);
-    EXPECT_EQ(position.y, 231);
-    EXPECT_TRUE(visible);
-    EXPECT_EQ(mainWindow, 1) << "the main form owns the taskbar button";
-}
-
-TEST_F(ApplicationTest, ClosingTheMainFormEndsRunAndFreesFormsAndControls)
-{
-    bool ranAfterClose = false;
-    whileRunning([&] { window().events.closeRequested(); });
     whileRunning([&] { ranAfterClose = true; });
     Application->Run();
+    EXPECT_TRUE(visible);
+    // The fake's outer size, 292 x 306, centred on its 1024 x 768 screen.
+    EXPECT_EQ(position, (Point{366, 231}));
     EXPECT_FALSE(ranAfterClose);
     EXPECT_EQ(formsFreed, 1);
     EXPECT_EQ(controlsFreed, 2);
-    EXPECT_EQ(Application->MainForm(), nullptr);
-    EXPECT_EQ(FakePlatform::current, nullptr) << "the toolkit is shut down when Run ends";
-}
-
-TEST_F(ApplicationTest, AMainFormDeletedByHandIsNoLongerTheMainForm)
-{
-    delete form;
-    EXPECT_EQ(formsFreed, 1);
-    EXPECT_EQ(Application->MainForm(), nullptr);
-    Application->Run();
-    EXPECT_EQ(formsFreed, 1) << "Run frees only what is still owned";
+    EXPECT_EQ(FakePlatform::current, nullptr) << "the platform is shut down when Run ends";
 }
 
 TEST_F(ApplicationTest, AnExceptionFromAClickIsShownAndTheLoopRunsOn)
@@ -145,27 +126,6 @@ TEST_F(ApplicationTest, AnExceptionFromAClickIsShownAndTheLoopRunsOn)
     EXPECT_EQ(errors[0], "kanvo: Conversion failed") << "titled with the program's name";
     EXPECT_EQ(errors[1], "kanvo: An exception of an unknown type was raised.");
     EXPECT_EQ(clicks, 1);
-}
-
-TEST_F(ApplicationTest, ResizingLaysTheControlsOutAgain)
-{
-    Rect memoBounds;
-    Rect buttonBounds;
-    int memoTop = 0;
-    int memoHeight = 0;
-    whileRunning([&] {
-        window().resizeTo(400, 500);
-        memoBounds = memo().bounds;
-        buttonBounds = button().bounds;
-        memoTop = form->Memo->Top();
-        memoHeight = form->Memo->Height();
-        form->Close();
-    });
-    Application->Run();
-    EXPECT_EQ(memoBounds, (Rect{0, 31, 400, 469}));
-    EXPECT_EQ(buttonBounds, (Rect{6, 4, 75, 25}));
-    EXPECT_EQ(memoTop, 31);
-    EXPECT_EQ(memoHeight, 469);
 }
 
 // The design at the densities of common screens: sizes and places scaled
@@ -256,23 +216,10 @@ TEST_F(ApplicationTest, TabOrderFollowsTheNumbersNotTheOrderOfCreation)
 
 TEST_F(ApplicationTest, ControlsFollowTheFormsFontUnlessTheyHaveTheirOwn)
 {
-    std::string buttonFont;
-    std::string memoFont;
-    bool buttonFollows = false;
-    bool memoFollows = true;
-    whileRunning([&] {
-        form->Font->SetName("Arial");
-        buttonFont = button().fontName;
-        memoFont = memo().fontName;
-        buttonFollows = form->Button->ParentFont();
-        memoFollows = form->Memo->ParentFont();
-        form->Close();
-    });
+    EXPECT_EQ(button().fontName, "Arial") << "the form's font, set before the button got its parent";
+    EXPECT_EQ(memo().fontName, "Courier") << "the memo's own, set after it got its parent";
+    form->Close();
     Application->Run();
-    EXPECT_EQ(buttonFont, "Arial");
-    EXPECT_TRUE(buttonFollows);
-    EXPECT_EQ(memoFont, "Courier");
-    EXPECT_FALSE(memoFollows);
 }
 
 TEST_F(ApplicationTest, TheDecimalSeparatorIsReadAtStartAndOnALocaleChange)
@@ -291,7 +238,7 @@ TEST_F(ApplicationTest, TheDecimalSeparatorIsReadAtStartAndOnALocaleChange)
     FormatSettings.DecimalSeparator = ".";
 }
 
-TEST(ApplicationStart, AToolkitThatCannotStartIsToldInOneLineAndEndsTheProgramWithStatus1)
+TEST(ApplicationStart, APlatformThatCannotStartIsToldInOneLineAndEndsTheProgramWithStatus1)
 {
     FakePlatform::startFailure = "kanvo: no display could be opened; set DISPLAY or WAYLAND_DISPLAY";
     EXPECT_EXIT(Application->Initialize(), testing::ExitedWithCode(1),

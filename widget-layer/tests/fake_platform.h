@@ -5,7 +5,6 @@
 
 #include "common/backend.h"
 
-#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -46,12 +45,6 @@ struct FakeMemo final : backend::MemoPeer, FakeControl {
         text_ += lines;
         calls.emplace_back("appendLines");
     }
-    std::string text() const override { return text_; }
-    int lineCount() const override
-    {
-        const auto breaks = static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
-        return !text_.empty() && text_.back() != '\n' ? breaks + 1 : breaks;
-    }
     void setRedraw(bool redraw) override { calls.emplace_back(redraw ? "redraw on" : "redraw off"); }
     void setScrollBars(TScrollStyle /*scrollBars*/) override {}
     void setWordWrap(bool /*wordWrap*/) override {}
@@ -69,19 +62,14 @@ struct FakeForm final : backend::FormPeer {
     FakeForm(backend::FormEvents &events, int pixelsPerInch) : events(events), density(pixelsPerInch) {}
     void setCaption(const std::string &c) override { caption = c; }
     void setClientSize(int width, int height) override { client = {width, height}; }
-    void moveTo(Point p) override { position = p; }
     void setColor(TColor /*color*/) override {}
     void setFont(const TFont & /*font*/) override {}
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override { tabOrder = controls; }
-    void setMainWindow(bool standsForProgram) override { mainWindow = standsForProgram ? 1 : 0; }
     void show(const backend::Placement &place) override
     {
-        if (place) {
-            position = place({client.width + 2 * frame, client.height + frame + titleBar});
-        }
+        position = place({client.width + 2 * frame, client.height + frame + titleBar});
         visible = true;
     }
-    void hide() override { visible = false; }
     int pixelsPerInch() const override { return density; }
 
     /// The user drags the window to a screen of another density; the window
@@ -107,7 +95,6 @@ struct FakeForm final : backend::FormPeer {
     Size client;
     Point position{-1, -1};
     bool visible = false;
-    int mainWindow = -1;
     std::vector<backend::ControlPeer *> tabOrder;
 };
 
@@ -160,7 +147,7 @@ struct FakePlatform final : backend::Platform {
     static inline std::string separator = ".";
     /// The density of the screen that new forms lie on.
     static inline int screenDensity = designPixelsPerInch;
-    /// When not empty, the toolkit does not start and says this.
+    /// When not empty, the platform does not start and says this.
     static inline std::string startFailure;
 
     backend::PlatformEvents &events;

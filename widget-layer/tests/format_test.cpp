@@ -63,23 +63,17 @@ const FloatCase floatCases[] = {
     {-std::numeric_limits<long double>::infinity(), "-INF"},
 };
 
-TEST(FloatToStr, GeneralFormatWithAtMost15SignificantDigits)
-{
-    for (const std::string separator : {".", ",", "\u066B"}) {
-        const TFormatSettings settings{separator};
-        for (const FloatCase &c : floatCases) {
-            EXPECT_EQ(FloatToStr(c.value, settings), withSeparator(c.text, separator))
-                << "separator " << separator << ", expected " << c.text;
-        }
-    }
-}
-
-TEST(FloatToStr, FollowsTheGlobalFormatSettings)
+TEST(FloatToStr, GeneralFormatWithAtMost15SignificantDigitsAndTheUsersSeparator)
 {
     const TFormatSettings saved = FormatSettings;
-    FormatSettings.DecimalSeparator = ",";
-    EXPECT_EQ(FloatToStr(1.5L), "1,5");
-    EXPECT_EQ(FloatToStr(1500.0f), "1500");
+    for (const std::string separator : {".", ",", "\u066B"}) {
+        FormatSettings.DecimalSeparator = separator;
+        for (const FloatCase &c : floatCases) {
+            EXPECT_EQ(FloatToStr(c.value), withSeparator(c.text, separator))
+                << "separator " << separator << ", expected " << c.text;
+        }
+        EXPECT_EQ(FloatToStr(1500.0f), "1500");
+    }
     FormatSettings = saved;
 }
 

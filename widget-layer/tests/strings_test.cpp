@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
 
 using fake::FakeMemo;
@@ -26,7 +24,7 @@ protected:
         lines = memo->Lines;
     }
 
-    // Run without a main form returns at once and shuts the toolkit down, so
+    // Run without a main form returns at once and shuts the platform down, so
     // that the next test, whatever its suite, starts from a fresh one.
     void TearDown() override
     {
@@ -40,25 +38,21 @@ protected:
     TStrings *lines = nullptr;
 };
 
-TEST_F(MemoLinesTest, OnlyTheOutermostEndUpdateHandsTheControlAllLinesInOneCall)
+TEST_F(MemoLinesTest, AnUpdateHandsTheControlItsLinesInOneCallAndRedrawsOnce)
 {
     lines->Clear();
     native->calls.clear();
 
     lines->BeginUpdate();
     lines->Add("a");
-    lines->BeginUpdate();
     lines->Add("b");
-    lines->EndUpdate();
     lines->Add("c");
     EXPECT_EQ(native->calls, (Calls{"redraw off"})) << "nothing reaches the control inside an update";
-    EXPECT_EQ(native->text(), "");
-    EXPECT_EQ(lines->Count(), 3);
-    EXPECT_EQ((*lines)[2], "c");
+    EXPECT_EQ(native->text_, "");
 
     lines->EndUpdate();
     EXPECT_EQ(native->calls, (Calls{"redraw off", "appendLines", "redraw on"}));
-    EXPECT_EQ(native->text(), "a\nb\nc");
+    EXPECT_EQ(native->text_, "a\nb\nc");
 }
 
 TEST_F(MemoLinesTest, APressSetsTheTextOnceAndAppendsItsLinesInOneCall)
@@ -69,98 +63,54 @@ TEST_F(MemoLinesTest, APressSetsTheTextOnceAndAppendsItsLinesInOneCall)
     lines->Clear();
     lines->BeginUpdate();
     for (int i = 0; i < 502; ++i) {
-        EXPECT_EQ(lines->Add(std::to_string(i)), i);
+        lines->Add(std::to_string(i));
     }
-    EXPECT_EQ(lines->Count(), 502);
-    EXPECT_EQ((*lines)[501], "501");
     lines->EndUpdate();
     EXPECT_EQ(native->calls, (Calls{"setText", "redraw off", "appendLines", "redraw on"}))
         << "the text is set once and never read back and set again";
-    EXPECT_EQ(lines->Count(), 502);
-    EXPECT_EQ((*lines)[0], "0");
-    EXPECT_EQ((*lines)[501], "501");
+    std::string expected = "0";
+    for (int i = 1; i < 502; ++i) {
+        expected += "\n" + std::to_string(i);
+    }
+    EXPECT_EQ(native->text_, expected);
 }
 
-TEST_F(MemoLinesTest, AClearInsideAnUpdateReplacesTheTextInOneCall)
+TEST_F(MemoLinesTest, AnUpdateWithoutLinesHandsTheControlNoText)
 {
-    native->type("old\nlines");
+    native->type("typed");
     native->calls.clear();
     lines->BeginUpdate();
-    lines->Add("dropped");
-    lines->Clear();
-    lines->Add("kept");
-    EXPECT_EQ(lines->Count(), 1);
     lines->EndUpdate();
-    EXPECT_EQ(native->calls, (Calls{"redraw off", "setText", "redraw on"}));
-    EXPECT_EQ(native->text(), "kept");
+    EXPECT_EQ(native->calls, (Calls{"redraw off", "redraw on"}));
+    EXPECT_EQ(native->text_, "typed");
 }
 
-TEST_F(MemoLinesTest, OutsideAnUpdateTheLinesAreWhatTheUserTyped)
+TEST_F(MemoLinesTest, LinesAreAddedAfterWhatTheUserTyped)
 {
     native->type("first\r\nsecond\n");
-    EXPECT_EQ(lines->Count(), 2);
-    EXPECT_EQ((*lines)[1], "second");
-    EXPECT_EQ(lines->Text(), "first\nsecond\n");
-    EXPECT_THROW((*lines)[2], std::out_of_range);
-    EXPECT_THROW((*lines)[-1], std::out_of_range);
-
     native->calls.clear();
-    EXPECT_EQ(lines->Add("third"), 2);
+    lines->Add("third");
     EXPECT_EQ(native->calls, (Calls{"appendLines"})) << "appended, not rewritten";
-    EXPECT_EQ(native->text(), "first\r\nsecond\nthird");
-    EXPECT_EQ(lines->Text(), "first\nsecond\nthird\n");
+    EXPECT_EQ(native->text_, "first\r\nsecond\nthird");
 
     native->type("no final break");
-    EXPECT_EQ(lines->Add("next"), 1);
-    EXPECT_EQ(native->text(), "no final break\nnext");
-}
+    lines->Add("next");
+    EXPECT_EQ(native->text_, "no final break\nnext");
 
-TEST_F(MemoLinesTest, AnUpdateStartsFromTheTypedTextUnlessCleared)
-{
     native->type("typed");
     lines->BeginUpdate();
     lines->Add("added");
     lines->EndUpdate();
-    EXPECT_EQ(native->text(), "typed\nadded");
-
-    native->type("typed again");
-    lines->BeginUpdate();
-    lines->Clear();
-    lines->Add("only");
-    lines->EndUpdate();
-    EXPECT_EQ(native->text(), "only");
-}
-
-TEST_F(MemoLinesTest, AnUnmatchedEndUpdateDoesNothing)
-{
-    native->calls.clear();
-    lines->EndUpdate();
-    EXPECT_TRUE(native->calls.empty());
-    lines->BeginUpdate();
-    lines->Add("x");
-    EXPECT_TRUE(lines->Updating());
-    lines->EndUpdate();
-    EXPECT_FALSE(lines->Updating());
-    EXPECT_EQ(native->text(), "x");
-}
-
-TEST_F(MemoLinesTest, SetTextReplacesAllLinesInOneCall)
-{
-    lines->Add("old");
-    native->calls.clear();
-    lines->SetText("one\r\ntwo\n");
-    EXPECT_EQ(native->calls, (Calls{"redraw off", "setText", "redraw on"}));
-    EXPECT_EQ(native->text(), "one\ntwo");
+    EXPECT_EQ(native->text_, "typed\nadded");
 }
 
 TEST_F(MemoLinesTest, LinesAddedBeforeTheMemoHasAParentReachItsControl)
 {
     auto *early = new TMemo(form);
     early->Lines->Add("Memo1");
-    EXPECT_EQ(early->Lines->Count(), 1);
+    early->Lines->Add("Memo2");
     early->SetParent(form);
-    EXPECT_EQ(FakePlatform::current->memos.back()->text(), "Memo1");
-    EXPECT_EQ(early->Lines->Text(), "Memo1\n");
+    EXPECT_EQ(FakePlatform::current->memos.back()->text_, "Memo1\nMemo2");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The Windows API as the backend uses it: UTF-16 functions, no min/max macros,
 // pointers passed in integers taken out in one way, the layer's colours as
-// GDI's.
+// the system's.
 #ifndef WIDGETS_WIN32_API_H
 #define WIDGETS_WIN32_API_H
 
@@ -15,7 +15,7 @@
 #endif
 #include <windows.h>
 
-#include "common/named_values.h"
+#include "widgets/color.h"
 
 #include <bit>
 
@@ -30,28 +30,10 @@ template <class Pointer, class Integer> Pointer fromInteger(Integer value)
     return std::bit_cast<Pointer>(value);
 }
 
-/// The index of a named colour among the system's colours (COLOR_...).
-inline int systemColorIndex(SystemColor color)
+/// The index of a colour among the system's colours (COLOR_...).
+inline int systemColorIndex(TColor color)
 {
-    switch (color) {
-    case SystemColor::window:
-        return COLOR_WINDOW;
-    case SystemColor::windowText:
-        return COLOR_WINDOWTEXT;
-    case SystemColor::buttonFace:
-        break;
-    }
-    return COLOR_BTNFACE;
-}
-
-/// A colour as GDI takes it, system colours looked up now.
-inline COLORREF toColorRef(TColor color)
-{
-    if (const std::optional<SystemColor> named = systemColorOf(color)) {
-        return GetSysColor(systemColorIndex(*named));
-    }
-    const Rgb rgb = rgbOf(color);
-    return RGB(rgb.red, rgb.green, rgb.blue);
+    return color == clWindowText ? COLOR_WINDOWTEXT : COLOR_BTNFACE;
 }
 
 } // namespace widgets::win32

@@ -29,13 +29,6 @@ Win32Control *Win32Control::of(HWND window)
 
 void Win32Control::command(WORD /*unused*/) {}
 
-void Win32Control::applyTextColor(HDC dc) const
-{
-    if (fontRequest_.Color() != clWindowText) {
-        SetTextColor(dc, toColorRef(fontRequest_.Color()));
-    }
-}
-
 void Win32Control::densityChanged()
 {
     if (font_) {

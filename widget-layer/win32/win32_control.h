@@ -29,8 +29,6 @@ public:
     virtual bool pressedByEnter() const { return false; }
     /// A notification code the window sent its parent in WM_COMMAND.
     virtual void command(WORD code);
-    /// Sets the text colour of the control's own font on its device context.
-    void applyTextColor(HDC dc) const;
     /// Makes the control's font anew at its form's current density.
     void densityChanged();
 

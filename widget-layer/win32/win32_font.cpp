@@ -53,8 +53,6 @@ BYTE pitchAndFamily(TFontPitch pitch)
     switch (pitch) {
     case fpFixed:
         return FIXED_PITCH | FF_MODERN;
-    case fpVariable:
-        return VARIABLE_PITCH | FF_DONTCARE;
     case fpDefault:
         break;
     }
@@ -86,8 +84,7 @@ FontHandle createFont(const TFont &font, int pixelsPerInch)
     request.lfItalic = static_cast<BYTE>(font.Style().Contains(fsItalic));
     request.lfUnderline = static_cast<BYTE>(font.Style().Contains(fsUnderline));
     request.lfStrikeOut = static_cast<BYTE>(font.Style().Contains(fsStrikeOut));
-    const CharacterSet charset = characterSetOf(font.Charset());
-    request.lfCharSet = charset.any ? DEFAULT_CHARSET : charset.number;
+    request.lfCharSet = font.Charset();
     request.lfOutPrecision = OUT_DEFAULT_PRECIS;
     request.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     request.lfQuality = DEFAULT_QUALITY;

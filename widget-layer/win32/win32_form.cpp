@@ -4,7 +4,6 @@
 #include "win32/win32_text.h"
 
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,9 +18,10 @@ constexpr DWORD formStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 Win32Form::Win32Form(Win32Platform &platform, backend::FormEvents &events)
     : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE))
 {
-    // WM_NCCREATE already ties the window to this object.
-    if (CreateWindowExW(0, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0, nullptr, nullptr,
-                        platform.instance(), this) == nullptr) {
+    // WM_NCCREATE already ties the window to this object. The window, not
+    // being owned, stands for the program in the taskbar.
+    if (CreateWindowExW(WS_EX_APPWINDOW, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0,
+                        nullptr, nullptr, platform.instance(), this) == nullptr) {
         throw std::runtime_error("CreateWindowExW failed for a form, error " +
                                  std::to_string(GetLastError()));
     }
@@ -33,10 +33,6 @@ Win32Form::~Win32Form()
 {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
-    platform_.forgetWindow(window_);
-    if (ownBackground_) {
-        DeleteObject(background_);
-    }
 }
 
 void Win32Form::setCaption(const std::string &caption)
@@ -65,13 +61,7 @@ void Win32Form::moveTo(Point outerTopLeft)
 
 void Win32Form::setColor(TColor color)
 {
-    const std::optional<SystemColor> named = systemColorOf(color);
-    HBRUSH brush = named ? GetSysColorBrush(systemColorIndex(*named)) : CreateSolidBrush(toColorRef(color));
-    if (ownBackground_) {
-        DeleteObject(background_);
-    }
-    background_ = brush;
-    ownBackground_ = !named;
+    background_ = GetSysColorBrush(systemColorIndex(color));
     InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -99,25 +89,10 @@ void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
 {
     HWND previous = HWND_TOP;
     for (backend::ControlPeer *peer : controls) {
-        auto *control = dynamic_cast<Win32Control *>(peer);
-        if (control == nullptr) {
-            throw std::invalid_argument("a control of another toolkit on a Win32 form");
-        }
-        SetWindowPos(control->handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = control->handle();
+        const HWND control = dynamic_cast<Win32Control &>(*peer).handle();
+        SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control;
     }
-}
-
-void Win32Form::setMainWindow(bool standsForProgram)
-{
-    platform_.setMainWindow(window_);
-    if (standsForProgram) {
-        SetWindowLongPtrW(window_, GWL_EXSTYLE, GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_APPWINDOW);
-        return;
-    }
-    // An owned window has no taskbar button; its owner carries it.
-    taskbarOwner_ = platform_.ownerWindow();
-    SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(taskbarOwner_));
 }
 
 Size Win32Form::outerSize() const
@@ -129,35 +104,16 @@ Size Win32Form::outerSize() const
 
 void Win32Form::show(const backend::Placement &place)
 {
-    Size outer = outerSize();
-    if (!placed_) {
-        moveTo(place(outer));
-    }
-    if (taskbarOwner_ != nullptr) {
-        ShowWindow(taskbarOwner_, SW_SHOWNOACTIVATE);
-    }
+    const Size outer = outerSize();
+    moveTo(place(outer));
     // The focused control shows its focus from the start, not only once the
     // keyboard has been used, as the system would have it for a window
     // opened by the mouse.
-    if (!placed_) {
-        SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    }
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
-    if (!placed_) {
-        placed_ = true;
-        if (outerSize() != outer) {
-            moveTo(place(outerSize()));
-        }
-    }
-    platform_.rethrowDeferred();
-}
-
-void Win32Form::hide()
-{
-    ShowWindow(window_, SW_HIDE);
-    if (taskbarOwner_ != nullptr) {
-        ShowWindow(taskbarOwner_, SW_HIDE);
+    if (outerSize() != outer) {
+        moveTo(place(outerSize()));
     }
     platform_.rethrowDeferred();
 }
@@ -231,14 +187,6 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORBTN:
         // The corners around a push button show the form's background.
         return reinterpret_cast<LRESULT>(background_);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC: {
-        LRESULT brush = DefWindowProcW(window_, message, wParam, lParam);
-        if (Win32Control *control = Win32Control::of(fromInteger<HWND>(lParam))) {
-            control->applyTextColor(fromInteger<HDC>(wParam));
-        }
-        return brush;
-    }
     case WM_ACTIVATE:
         // As in a dialog box, the focus goes back to the control that had it
         // rather than to the form itself.

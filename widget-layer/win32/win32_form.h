@@ -19,13 +19,10 @@ public:
 
     void setCaption(const std::string &caption) override;
     void setClientSize(int width, int height) override;
-    void moveTo(Point outerTopLeft) override;
     void setColor(TColor color) override;
     void setFont(const TFont &font) override;
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override;
-    void setMainWindow(bool standsForProgram) override;
     void show(const backend::Placement &place) override;
-    void hide() override;
     int pixelsPerInch() const override { return pixelsPerInch_; }
 
     HWND handle() const { return window_; }
@@ -38,6 +35,7 @@ public:
 
 private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void moveTo(Point outerTopLeft);
     void reportClientSize();
     /// Gives the focus to the control that last had it, or the first in tab
     /// order; false when the form has no control that takes the focus.
@@ -54,14 +52,11 @@ private:
     bool created_ = false;
     Size reportedClientSize_{-1, -1};
     HBRUSH background_;
-    bool ownBackground_ = false;
     int pixelsPerInch_ = designPixelsPerInch;
     /// The font as asked for, at the design's height.
     TFont fontRequest_;
     FontHandle font_;
     HWND focused_ = nullptr;
-    HWND taskbarOwner_ = nullptr;
-    bool placed_ = false;
     int nextControlId_ = 100;
 };
 

@@ -43,8 +43,6 @@ public:
     void setFont(const TFont &font) override { applyFont(font); }
     void setText(const std::string &text) override;
     void appendLines(const std::string &lines) override;
-    std::string text() const override;
-    int lineCount() const override;
     void setRedraw(bool redraw) override;
     void setScrollBars(TScrollStyle scrollBars) override;
     void setWordWrap(bool wordWrap) override;
@@ -95,11 +93,8 @@ DWORD Win32Memo::style() const
     if (readOnly_) {
         style |= ES_READONLY;
     }
-    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) {
+    if (scrollBars_ == ssVertical) {
         style |= WS_VSCROLL;
-    }
-    if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) {
-        style |= WS_HSCROLL;
     }
     return style;
 }
@@ -148,18 +143,6 @@ void Win32Memo::appendLines(const std::string &lines)
     SendMessageW(window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(added.c_str()));
     SendMessageW(window, EM_SETSEL, selectionStart, static_cast<LPARAM>(selectionEnd));
     SendMessageW(window, EM_LINESCROLL, 0, firstVisible - SendMessageW(window, EM_GETFIRSTVISIBLELINE, 0, 0));
-}
-
-std::string Win32Memo::text() const
-{
-    return narrow(withLf(windowText(handle())));
-}
-
-int Win32Memo::lineCount() const
-{
-    const std::wstring text = windowText(handle());
-    const auto breaks = static_cast<int>(std::ranges::count(text, L'\n'));
-    return !text.empty() && text.back() != L'\n' ? breaks + 1 : breaks;
 }
 
 void Win32Memo::setRedraw(bool redraw)

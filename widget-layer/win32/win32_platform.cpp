@@ -10,16 +10,16 @@
 // the result in one copy, and never show their text half replaced; GDI fonts
 // with an installed face of the same pitch when the family is missing; system
 // colours; exceptions from window procedures carried out to the message loop;
-// modal error boxes;
-// screens; the program's path; the user's decimal separator and its changes;
-// a hidden owner window that carries the taskbar button when the main form
-// does not; per-monitor density: forms scale at creation from their screen's
-// density and again when they move to a screen of another (WM_DPICHANGED).
+// modal error boxes; screens; the program's path; the user's decimal
+// separator and its changes; forms that carry their own taskbar button;
+// per-monitor density: forms scale at creation from their screen's density
+// and again when they move to a screen of another (WM_DPICHANGED).
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
 //   made, so changing them makes a new window (text, font, place, tab order
 //   and focus carry over).
+// - A form is shown once; it is destroyed, not hidden, when the program ends.
 // - Counting a text box's lines reads its whole text.
 // - Before Windows 10 1607 (and where Wine lacks the calls) a form takes the
 //   system's density, the same on every screen.
@@ -43,7 +43,6 @@ namespace {
 
 constexpr const wchar_t *formClassName = L"widgets.win32.Form";
 constexpr const wchar_t *listenerClassName = L"widgets.win32.Listener";
-constexpr const wchar_t *ownerClassName = L"widgets.win32.TaskbarOwner";
 // The icon group that a program's resources name as its main icon.
 constexpr const wchar_t *mainIcon = L"MAINICON";
 
@@ -126,8 +125,7 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
         icon = LoadIconW(nullptr, IDI_APPLICATION);
     }
     formClass_ = registerClass(instance_, formClassName, &Win32Form::windowProc, icon, smallIcon);
-    registerClass(instance_, ownerClassName, &Win32Platform::helperProc, icon, smallIcon);
-    registerClass(instance_, listenerClassName, &Win32Platform::helperProc, nullptr, nullptr);
+    registerClass(instance_, listenerClassName, &Win32Platform::listenerProc, nullptr, nullptr);
 
     // Broadcasts such as WM_SETTINGCHANGE reach every top-level window, hidden
     // and unowned ones included, but no message-only window.
@@ -141,12 +139,8 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
 
 Win32Platform::~Win32Platform()
 {
-    if (owner_ != nullptr) {
-        DestroyWindow(owner_);
-    }
     DestroyWindow(listener_);
     UnregisterClassW(listenerClassName, instance_);
-    UnregisterClassW(ownerClassName, instance_);
     UnregisterClassW(formClassName, instance_);
 }
 
@@ -198,11 +192,7 @@ void Win32Platform::quitEventLoop()
 
 void Win32Platform::showErrorBox(const std::string &title, const std::string &message)
 {
-    HWND owner = GetActiveWindow();
-    if (owner == nullptr && mainWindow_ != nullptr && IsWindowVisible(mainWindow_) != 0) {
-        owner = mainWindow_;
-    }
-    MessageBoxW(owner, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(GetActiveWindow(), widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR);
     rethrowDeferred();
 }
 
@@ -245,31 +235,6 @@ std::string Win32Platform::decimalSeparator() const
     return narrow({separator, static_cast<std::size_t>(length - 1)});
 }
 
-HWND Win32Platform::ownerWindow()
-{
-    if (owner_ != nullptr) {
-        return owner_;
-    }
-    // Without size, it is seen only as its taskbar button, which bears the
-    // program's title.
-    owner_ = CreateWindowExW(0, ownerClassName, widen(programTitle(programPath())).c_str(),
-                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                             GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                             nullptr, nullptr, instance_, nullptr);
-    if (owner_ == nullptr) {
-        fail("CreateWindowExW");
-    }
-    SetWindowLongPtrW(owner_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    return owner_;
-}
-
-void Win32Platform::forgetWindow(HWND window)
-{
-    if (window == mainWindow_) {
-        mainWindow_ = nullptr;
-    }
-}
-
 void Win32Platform::defer(std::exception_ptr error) noexcept
 {
     if (!deferred_) {
@@ -284,28 +249,17 @@ void Win32Platform::rethrowDeferred()
     }
 }
 
-LRESULT CALLBACK Win32Platform::helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK Win32Platform::listenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto *platform = fromInteger<Win32Platform *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (platform == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
     try {
-        if (window == platform->listener_ && message == WM_SETTINGCHANGE && lParam != 0 &&
+        if (message == WM_SETTINGCHANGE && lParam != 0 &&
             std::wcscmp(fromInteger<const wchar_t *>(lParam), L"intl") == 0) {
             platform->events_.localeChanged();
             return 0;
-        }
-        if (window == platform->owner_ && platform->mainWindow_ != nullptr) {
-            // The taskbar button speaks for the main form.
-            if (message == WM_CLOSE) {
-                PostMessageW(platform->mainWindow_, WM_CLOSE, 0, 0);
-                return 0;
-            }
-            if (message == WM_SETFOCUS && IsWindowVisible(platform->mainWindow_) != 0) {
-                SetFocus(platform->mainWindow_);
-                return 0;
-            }
         }
     } catch (...) {
         platform->defer(std::current_exception());

@@ -19,9 +19,8 @@ int densityOf(HWND window);
 /// per density.
 void adjustForDensity(RECT &frame, HWND window, int pixelsPerInch);
 
-/// The one Platform of a Win32 program. It registers the form class, keeps a
-/// hidden window that hears the system's broadcasts, and makes the hidden
-/// owner window that a main form without its own taskbar button needs.
+/// The one Platform of a Win32 program. It registers the form class and keeps
+/// a hidden window that hears the system's broadcasts.
 class Win32Platform final : public backend::Platform {
 public:
     explicit Win32Platform(backend::PlatformEvents &events);
@@ -44,15 +43,6 @@ public:
     HINSTANCE instance() const { return instance_; }
     ATOM formClass() const { return formClass_; }
 
-    /// Notes the main window, which owns error boxes when no window of the
-    /// program is active.
-    void setMainWindow(HWND window) { mainWindow_ = window; }
-    /// Forgets a window that is being destroyed.
-    void forgetWindow(HWND window);
-    /// The hidden top-level window that owns a main form which has no
-    /// taskbar button of its own; made on first use.
-    HWND ownerWindow();
-
     /// Keeps an exception thrown inside a window procedure, which must not
     /// unwind through the system's frames that called it; the first one wins.
     void defer(std::exception_ptr error) noexcept;
@@ -60,15 +50,13 @@ public:
     void rethrowDeferred();
 
 private:
-    /// The procedure of the listener and the taskbar owner.
-    static LRESULT CALLBACK helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    /// The procedure of the listener.
+    static LRESULT CALLBACK listenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     backend::PlatformEvents &events_;
     HINSTANCE instance_;
     ATOM formClass_ = 0;
     HWND listener_ = nullptr;
-    HWND owner_ = nullptr;
-    HWND mainWindow_ = nullptr;
     std::exception_ptr deferred_;
 };
 

@@ -54,19 +54,6 @@ std::wstring withCrLf(std::wstring_view text)
     return result;
 }
 
-std::wstring withLf(std::wstring_view text)
-{
-    std::wstring result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') {
-            continue;
-        }
-        result += text[i];
-    }
-    return result;
-}
-
 std::wstring windowText(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)), L'\0');

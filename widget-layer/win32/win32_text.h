@@ -17,8 +17,6 @@ std::string narrow(std::wstring_view utf16);
 
 /// Every "\n" as "\r\n", the line break that edit controls show.
 std::wstring withCrLf(std::wstring_view text);
-/// Every "\r\n" as "\n"; a lone "\r" stays.
-std::wstring withLf(std::wstring_view text);
 
 /// The whole text of a window (its caption, or an edit control's content).
 std::wstring windowText(HWND window);

@@ -4,28 +4,25 @@
 
 #include "widgets/component.h"
 
-#include <exception>
-#include <string>
-
 class TForm;
 
 /// The program's one application object (see Application). It owns the forms
 /// made by CreateForm; the first of them is the main form, and closing it ends
-/// Run. When Run's event loop ends, the forms are freed and the toolkit shut
+/// Run. When Run's event loop ends, the forms are freed and the platform shut
 /// down, as the program ends after Run.
 class TApplication : public TComponent {
 public:
     TApplication();
     ~TApplication() override;
 
-    /// Starts the toolkit: the native application, the user's number format.
-    /// Calling it again before Run ends does nothing. When the toolkit cannot
-    /// start (no display), prints why in one line on the standard error
-    /// stream and ends the program with exit status 1.
+    /// Starts the platform: the native application, the user's number format.
+    /// When the platform cannot start (no display), prints why in one line on
+    /// the standard error stream and ends the program with exit status 1.
     void Initialize();
 
     /// Whether the main form itself, and no hidden application window, owns
-    /// the program's taskbar button. Read when the main form is created.
+    /// the program's taskbar button. The layer implements only true, which
+    /// every backend's top-level windows do by themselves.
     bool MainFormOnTaskBar = false;
 
     /// Makes a form of class T owned by the application and stores it in
@@ -37,27 +34,12 @@ public:
     }
 
     /// Shows the main form and runs the event loop until the main form is
-    /// closed (or Terminate is called); then frees the forms and shuts the
-    /// toolkit down. Without a main form there is no loop to run, and only
-    /// the shutting down is done.
+    /// closed; then frees the forms and shuts the platform down. Without a
+    /// main form there is no loop to run, and only the shutting down is done.
     void Run();
-    /// Ends Run's event loop once the current event has been handled.
-    void Terminate();
-
-    /// The first form made by CreateForm, or null.
-    TForm *MainForm() const;
-    /// The program's file name without folder and extension, the title of
-    /// its error boxes.
-    std::string Title();
-    /// Shows E's message in an error box titled Title() and waits until the
-    /// user closes it.
-    void ShowException(const std::exception &E);
-
-protected:
-    void ComponentRemoved(TComponent *Component) override;
 
 private:
-    void formCreated(TForm *form);
+    static void formCreated(TForm *form);
 };
 
 /// The program's application object, there before main starts.

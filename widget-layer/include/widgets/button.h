@@ -21,19 +21,17 @@ public:
 
     /// The text on the button, UTF-8.
     void SetCaption(const std::string &Value);
-    const std::string &Caption() const { return caption_; }
 
     /// The handler of a press, called with this button as Sender.
     TNotifyEvent OnClick;
-
-    /// Fires OnClick as a press would, but lets exceptions reach the caller.
-    void Click();
 
 protected:
     std::unique_ptr<widgets::backend::ControlPeer> CreatePeer(widgets::backend::Platform &platform,
                                                               widgets::backend::FormPeer &parent) override;
 
 private:
+    friend class widgets::ButtonClicks;
+
     std::string caption_;
     std::unique_ptr<widgets::ButtonClicks> clicks_;
 };

@@ -33,9 +33,6 @@ protected:
     /// resources must outlive its components (a window and its child windows)
     /// calls it first in its destructor.
     void DestroyComponents();
-    /// Called on the owner as Component leaves it, so that an owner keeping
-    /// its own pointer to it can drop that pointer.
-    virtual void ComponentRemoved(TComponent *Component) { (void)Component; }
 
 private:
     TComponent *owner_;

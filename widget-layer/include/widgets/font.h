@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
-/// Whether a font is asked for with fixed or variable character widths, or
-/// whatever its family has.
-enum TFontPitch { fpDefault, fpVariable, fpFixed };
+/// Whether a font is asked for with fixed character widths, or whatever its
+/// family has.
+enum TFontPitch { fpDefault, fpFixed };
 
 /// One style of a font.
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };

@@ -11,7 +11,7 @@ struct TFormatSettings {
 };
 
 /// The user's settings: read by the application's Initialize and again when
-/// the toolkit announces a change of locale.
+/// the platform announces a change of locale.
 extern TFormatSettings FormatSettings;
 
 /// "-1" for true and "0" for false.
@@ -23,7 +23,5 @@ std::string BoolToStr(bool B);
 /// scientific ("1.5E20", "1E-7"); "NAN", "INF" and "-INF" for the special
 /// values. Uses FormatSettings' decimal separator.
 std::string FloatToStr(long double Value);
-/// The same with the decimal separator of Settings.
-std::string FloatToStr(long double Value, const TFormatSettings &Settings);
 
 #endif

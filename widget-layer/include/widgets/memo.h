@@ -13,7 +13,7 @@ class MemoLines;
 }
 
 /// Which scroll bars a text box has; a bar that is there is always shown.
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TScrollStyle { ssNone, ssVertical };
 
 /// A multi-line, editable text box with its own list of lines.
 class TMemo : public TControl {
@@ -29,19 +29,12 @@ public:
 
     /// Default ssNone.
     void SetScrollBars(TScrollStyle Value);
-    TScrollStyle ScrollBars() const { return scrollBars_; }
-
     /// Whether long lines wrap at the right edge; default true.
     void SetWordWrap(bool Value);
-    bool WordWrap() const { return wordWrap_; }
-
     /// Whether Enter starts a new line; default true.
     void SetWantReturns(bool Value);
-    bool WantReturns() const { return wantReturns_; }
-
     /// Whether the user is kept from editing; default false.
     void SetReadOnly(bool Value);
-    bool ReadOnly() const { return readOnly_; }
 
 protected:
     std::unique_ptr<widgets::backend::ControlPeer> CreatePeer(widgets::backend::Platform &platform,

@@ -18,10 +18,6 @@ public:
 
     /// Whether the set holds the given value.
     constexpr bool Contains(Enum member) const { return (bits_ & bit(member)) != 0; }
-    /// Whether the set holds no value.
-    constexpr bool Empty() const { return bits_ == 0; }
-
-    friend constexpr bool operator==(TSet, TSet) = default;
 
 private:
     static constexpr unsigned bit(Enum member) { return 1u << static_cast<unsigned>(member); }

@@ -66,6 +66,7 @@ TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRu
     form->SetClientSize(200, 100);
     auto *button = new TButton(form);
     button->SetParent(form);
+    button->SetBounds(0, 0, 75, 25);
     int presses = 0;
     button->OnClick = [&](TObject *) {
         ++presses;
@@ -108,7 +109,6 @@ TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRu
             << "the program's file name without folder or extension";
         EXPECT_EQ(boxes[i].text, L"\u00DCberlauf Nummer " + std::to_wstring(i + 1));
     }
-    EXPECT_EQ(Application->MainForm(), nullptr) << "Run freed the forms";
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(Win32Backend, TabEnterAndTheDefaultButtonAsInADialogBox)
     // was, at the start; Enter starts a line there.
     postKey(memoHandle, VK_RETURN);
     runQueued();
-    EXPECT_EQ(memo->text(), "\ntyped");
+    EXPECT_EQ(memoText(*memo), "\ntyped");
     EXPECT_EQ(events.clicks, 1) << "Enter in the text box presses no button";
 
     postKey(memoHandle, VK_TAB);
@@ -97,7 +97,7 @@ TEST_F(Win32Backend, TabEnterAndTheDefaultButtonAsInADialogBox)
     SetFocus(memoHandle);
     postKey(memoHandle, VK_RETURN);
     runQueued();
-    EXPECT_EQ(memo->text(), "\ntyped") << "without wanting returns, Enter does not edit the box";
+    EXPECT_EQ(memoText(*memo), "\ntyped") << "without wanting returns, Enter does not edit the box";
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(Win32Fonts, FontsHaveTheRequestedCharacterHeightAndPitch)
     for (const Case &c :
          {Case{"ＭＳ ゴシック", -15, fpFixed}, Case{"Tahoma", -11, fpDefault},
           Case{"No Such Family Anywhere", -20, fpFixed}, Case{std::string(40, 'x'), -13, fpFixed},
-          Case{"No Such Family Anywhere", -12, fpVariable}}) {
+          Case{"No Such Family Anywhere", -12, fpDefault}}) {
         TFont request;
         request.SetName(c.name);
         request.SetHeight(c.height);

@@ -1,5 +1,4 @@
-// Forms: size, placement, the main window and its taskbar button, closing,
-// background.
+// Forms: size, placement, the taskbar button, closing, background.
 #include "win32/win32_text.h"
 #include "win32_test_support.h"
 
@@ -55,46 +54,15 @@ TEST_F(Win32Backend, TheFirstShowPlacesTheWindowByItsOuterSize)
     EXPECT_EQ(frame.left, 123);
     EXPECT_EQ(frame.top, 77);
     EXPECT_TRUE(IsWindowVisible(window));
-
-    form->hide();
-    EXPECT_FALSE(IsWindowVisible(window));
-    form->show([&](Size size) {
-        asked.push_back(size);
-        return Point{0, 0};
-    });
-    EXPECT_EQ(asked.size(), 1u) << "later shows keep the place";
-    EXPECT_TRUE(IsWindowVisible(window));
 }
 
-TEST_F(Win32Backend, AMainWindowOwnsItsTaskbarButtonOrLeavesItToAHiddenOwner)
+TEST_F(Win32Backend, AFormOwnsItsTaskbarButton)
 {
     std::unique_ptr<backend::FormPeer> own = hiddenForm();
-    own->setMainWindow(true);
     own->show([](Size) { return Point{0, 0}; });
     HWND window = handleOf(*own);
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    own.reset();
-
-    std::unique_ptr<backend::FormPeer> lent = platform->createForm(events);
-    lent->setCaption("Form1");
-    lent->setMainWindow(false);
-    lent->show([](Size) { return Point{0, 0}; });
-    HWND owner = GetWindow(handleOf(*lent), GW_OWNER);
-    ASSERT_NE(owner, nullptr);
-    EXPECT_FALSE(GetWindowLongPtrW(handleOf(*lent), GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_EQ(GetWindowThreadProcessId(owner, nullptr), GetCurrentThreadId());
-    EXPECT_EQ(windowText(owner), L"win32_backend_test") << "the taskbar button bears the program's title";
-    EXPECT_TRUE(IsWindowVisible(owner)) << "the owner carries the taskbar button";
-    RECT frame;
-    GetWindowRect(owner, &frame);
-    EXPECT_EQ(frame.right - frame.left, 0);
-
-    // Closing from the taskbar button closes the main form.
-    PostMessageW(owner, WM_CLOSE, 0, 0);
-    runQueued();
-    EXPECT_EQ(events.closeRequests, 1);
-    EXPECT_TRUE(IsWindow(owner));
 }
 
 LONG fontHeightOf(HWND window)
@@ -192,15 +160,13 @@ COLORREF erasedColour(HWND window)
     return colour;
 }
 
-TEST_F(Win32Backend, TheBackgroundIsTheButtonFaceOrTheGivenColour)
+TEST_F(Win32Backend, TheBackgroundIsTheButtonFace)
 {
     std::unique_ptr<backend::FormPeer> form = hiddenForm();
     HWND window = handleOf(*form);
     EXPECT_EQ(erasedColour(window), GetSysColor(COLOR_BTNFACE));
-    form->setColor(0x00336699);
-    EXPECT_EQ(erasedColour(window), COLORREF{0x00336699});
-    form->setColor(clWindow);
-    EXPECT_EQ(erasedColour(window), GetSysColor(COLOR_WINDOW));
+    form->setColor(clBtnFace);
+    EXPECT_EQ(erasedColour(window), GetSysColor(COLOR_BTNFACE));
 }
 
 } // namespace

@@ -17,10 +17,10 @@ TEST_F(Win32Backend, TheMemoHoldsTextWithWindowsLineBreaks)
 
     memo->setText("-1\n1000    2000\n\nÜ");
     EXPECT_EQ(windowText(handle), L"-1\r\n1000    2000\r\n\r\n\u00DC");
-    EXPECT_EQ(memo->text(), "-1\n1000    2000\n\nÜ");
+    EXPECT_EQ(memoText(*memo), "-1\n1000    2000\n\nÜ");
 
     SetWindowTextW(handle, L"typed\r\nby hand");
-    EXPECT_EQ(memo->text(), "typed\nby hand");
+    EXPECT_EQ(memoText(*memo), "typed\nby hand");
 
     // More than the edit control's default limit of 30000 characters, and
     // the user may still type beyond it.
@@ -28,7 +28,7 @@ TEST_F(Win32Backend, TheMemoHoldsTextWithWindowsLineBreaks)
     memo->setText(longText);
     SendMessageW(handle, EM_SETSEL, 40000, 40000);
     SendMessageW(handle, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"y"));
-    EXPECT_EQ(memo->text(), longText + "y");
+    EXPECT_EQ(memoText(*memo), longText + "y");
 }
 
 TEST_F(Win32Backend, AppendedLinesKeepTheSelectionAndTheView)
@@ -45,8 +45,8 @@ TEST_F(Win32Backend, AppendedLinesKeepTheSelectionAndTheView)
         many += "\nline " + std::to_string(i);
     }
     memo->appendLines("c" + many);
-    EXPECT_EQ(memo->text(), "a\nb\nc" + many);
-    EXPECT_EQ(memo->lineCount(), 203);
+    EXPECT_EQ(memoText(*memo), "a\nb\nc" + many);
+    EXPECT_EQ(memoLineCount(*memo), 203);
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(handle, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -56,11 +56,11 @@ TEST_F(Win32Backend, AppendedLinesKeepTheSelectionAndTheView)
 
     memo->setText("x\n");
     memo->appendLines("y");
-    EXPECT_EQ(memo->text(), "x\ny") << "a final line break is not doubled";
+    EXPECT_EQ(memoText(*memo), "x\ny") << "a final line break is not doubled";
     memo->setText("");
     memo->appendLines("only");
-    EXPECT_EQ(memo->text(), "only");
-    EXPECT_EQ(memo->lineCount(), 1);
+    EXPECT_EQ(memoText(*memo), "only");
+    EXPECT_EQ(memoLineCount(*memo), 1);
 }
 
 TEST_F(Win32Backend, TheMemosStylesFollowItsSettings)
@@ -76,10 +76,8 @@ TEST_F(Win32Backend, TheMemosStylesFollowItsSettings)
              Case{ssVertical, true, true, false, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
                   WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY},
              Case{ssNone, true, true, false, ES_MULTILINE, WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL},
-             Case{ssBoth, false, false, true, WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY,
-                  ES_WANTRETURN},
-             Case{ssHorizontal, false, true, false, WS_HSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
-                  WS_VSCROLL | ES_READONLY},
+             Case{ssVertical, false, false, true, WS_VSCROLL | ES_AUTOHSCROLL | ES_READONLY, ES_WANTRETURN},
+             Case{ssNone, false, true, false, ES_AUTOHSCROLL | ES_WANTRETURN, WS_VSCROLL | ES_READONLY},
          }) {
         memo->setScrollBars(c.scrollBars);
         memo->setWordWrap(c.wordWrap);
@@ -113,7 +111,7 @@ TEST_F(Win32Backend, ANewMemoWindowKeepsTextFontPlaceTabOrderAndFocus)
     HWND after = handleOf(*memo);
     ASSERT_NE(after, before) << "word wrap is read only when the edit control is made";
     EXPECT_FALSE(IsWindow(before));
-    EXPECT_EQ(memo->text(), "kept\nacross");
+    EXPECT_EQ(memoText(*memo), "kept\nacross");
     EXPECT_EQ(fromInteger<HFONT>(SendMessageW(after, WM_GETFONT, 0, 0)), fontBefore);
     EXPECT_EQ(boundsInParent(after), (Rect{0, 31, 284, 251}));
     EXPECT_EQ(GetWindow(handleOf(*form), GW_CHILD), after) << "still first in the tab order";
@@ -186,7 +184,7 @@ TEST_F(Win32Backend, RedrawingStopsDuringAnUpdateAndResumesWithOneRepaint)
     EXPECT_EQ(paints.count(), 1) << "resuming repaints at once";
     paintQueued();
     EXPECT_EQ(paints.count(), 1) << "resuming repaints once";
-    EXPECT_EQ(memo->text(), "and more\nlines");
+    EXPECT_EQ(memoText(*memo), "and more\nlines");
 
     // Cleared outside an update, the box does not paint itself empty at once:
     // an update that fills it may follow.

@@ -8,11 +8,14 @@
 #include "win32/win32_api.h"
 #include "win32/win32_control.h"
 #include "win32/win32_form.h"
+#include "win32/win32_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace win32test {
@@ -50,6 +53,28 @@ inline HWND handleOf(backend::FormPeer &form)
 inline HWND handleOf(backend::ControlPeer &control)
 {
     return dynamic_cast<Win32Control &>(control).handle();
+}
+
+/// A memo's text as its edit control holds it, with the "\r\n" line breaks
+/// read back as the "\n" that the layer writes.
+inline std::string memoText(backend::ControlPeer &memo)
+{
+    const std::wstring text = windowText(handleOf(memo));
+    std::wstring lf;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'\r' || i + 1 == text.size() || text[i + 1] != L'\n') {
+            lf += text[i];
+        }
+    }
+    return narrow(lf);
+}
+
+/// The number of lines in a memo's text; a final line break ends a line.
+inline int memoLineCount(backend::ControlPeer &memo)
+{
+    const std::string text = memoText(memo);
+    const auto breaks = static_cast<int>(std::ranges::count(text, '\n'));
+    return !text.empty() && text.back() != '\n' ? breaks + 1 : breaks;
 }
 
 inline Rect clientRect(HWND window)

@@ -35,7 +35,6 @@ TEST(Win32Text, LineBreaksBetweenTheLayerAndEditControls)
          {Case{L"", L""}, Case{L"a", L"a"}, Case{L"a\nb", L"a\r\nb"}, Case{L"\n\n", L"\r\n\r\n"},
           Case{L"a\n", L"a\r\n"}, Case{L"a\r", L"a\r"}, Case{L"a\r\nb", L"a\r\r\nb"}}) {
         EXPECT_EQ(withCrLf(c.layer), c.control) << narrow(c.layer);
-        EXPECT_EQ(withLf(c.control), c.layer) << narrow(c.layer);
     }
 }
 
