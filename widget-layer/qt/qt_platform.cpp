@@ -46,8 +46,8 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QScreen>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
