@@ -21,7 +21,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 # The tests' Xvfb helper.
-sys.path.insert(0, os.path.join(here, "..", "..", "cmake"))
+sys.path.insert(0, os.path.join(here, "..", "..", "test-tools"))
 
 import desktop  # noqa: E402
 import x11  # noqa: E402

@@ -19,6 +19,11 @@ struct Link {
     std::wstring folder;
 };
 
+std::wstring untilNul(const std::wstring &buffer)
+{
+    return buffer.substr(0, buffer.find(L'\0'));
+}
+
 Link readLink(const std::wstring &shortcut)
 {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -34,10 +39,10 @@ Link readLink(const std::wstring &shortcut)
                         SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
                         SUCCEEDED(link->GetPath(buffer.data(), MAX_PATH, nullptr, 0));
     if (loaded) {
-        read.target = buffer.c_str();
+        read.target = untilNul(buffer);
         buffer.assign(MAX_PATH, L'\0');
         link->GetWorkingDirectory(buffer.data(), MAX_PATH);
-        read.folder = buffer.c_str();
+        read.folder = untilNul(buffer);
     }
     if (file != nullptr) {
         file->Release();
