@@ -8,7 +8,7 @@
       the package under Wine, in a prefix of its own: installed with msiexec /i /qn, its Start menu
       shortcut starts the installed program, whose button gives the test run's lines; installed again
       and removed again without harm; removed with msiexec /x /qn, leaving the prefix's files and
-      registry as they were; and replaced by a later version of itself.
+      registry as they were; replaced by a later version of itself, which it cannot replace.
 """
 
 import argparse
@@ -17,10 +17,12 @@ import re
 import subprocess
 import sys
 
-# msiexec's exit codes: success, and "this action is only valid for products that are installed".
+# msiexec's exit codes: success, "this action is only valid for products that are installed", and
+# "a fatal error during installation", which a launch condition that fails gives.
 # Wine hands a Windows program's exit code to Unix, which keeps its low byte only.
 SUCCESS = 0
 UNKNOWN_PRODUCT = 1605 & 0xFF
+INSTALL_FAILURE = 1603 & 0xFF
 INSTALL_DIR = "drive_c/Program Files/Kanvo"
 PROGRAMS_MENU = "Start Menu/Programs/Kanvo.lnk"
 # Windows Installer's own cache of installed packages and their icons.
@@ -116,6 +118,8 @@ def tables(args):
         and row["Attributes"] == "1" and row["ActionProperty"] == "WIX_UPGRADE_DETECTED"
     ]
     check(len(replaces) == 1, f"earlier versions of the upgrade code are replaced ({upgrades})")
+    conditions = [row["Condition"] for row in msi_table(args.msiinfo, msi, "LaunchCondition")]
+    check(conditions == ["NOT WIX_DOWNGRADE_DETECTED"], f"it refuses to replace a later version ({conditions})")
     sequence = [row["Action"] for row in msi_table(args.msiinfo, msi, "InstallExecuteSequence")]
     check("RemoveExistingProducts" in sequence, "the install removes what it replaces")
     custom = msi_table(args.msiinfo, msi, "CustomAction")
@@ -292,9 +296,13 @@ def lifecycle(args):
 
         check(wine.msiexec("/i", args.msi) == SUCCESS and wine.msiexec("/i", args.upgrade_msi) == SUCCESS,
               "the package, then a later version of it, installed")
-        later = uninstall_entries(snapshot(wine)[1])
+        upgraded = snapshot(wine)
+        later = uninstall_entries(upgraded[1])
         check([values.get('"DisplayVersion"') for values in later.values()] == [f'"{args.upgrade_version}"'],
               f"the later version replaces the earlier: one entry, {args.upgrade_version} ({sorted(later)})")
+        check(wine.msiexec("/i", args.msi) == INSTALL_FAILURE,
+              "the earlier version over the later: exit 1603, refused by its launch condition")
+        check_same(upgraded, snapshot(wine), "the earlier version refused")
         check(wine.msiexec("/x", args.upgrade_msi) == SUCCESS, "the later version removed")
         check_same(removed, snapshot(wine), "the later version removed")
     finally:
