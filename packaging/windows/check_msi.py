@@ -16,6 +16,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 # msiexec's exit codes: success, "this action is only valid for products that are installed", and
 # "a fatal error during installation", which a launch condition that fails gives.
@@ -55,7 +56,11 @@ def check(passed, what):
 
 def msi_table(msiinfo, msi, table):
     """The rows of one table as dictionaries of column to text."""
-    text = subprocess.run([msiinfo, "export", msi, table], check=True, capture_output=True, text=True).stdout
+    # msiinfo writes a table's binary columns (the Icon table's pictures) as files into its working
+    # folder.
+    with tempfile.TemporaryDirectory(prefix="msiinfo-") as folder:
+        text = subprocess.run([msiinfo, "export", os.path.abspath(msi), table], check=True, capture_output=True,
+                              text=True, cwd=folder).stdout
     lines = text.replace("\r", "").split("\n")
     columns = lines[0].split("\t")
     # Line 1 holds the column types, line 2 the table's name and keys.
