@@ -11,6 +11,7 @@
 //   kanvo_driver repaint KANVO_EXE      presses in quick succession never leave the text box blank
 //   kanvo_driver comma-locale KANVO_EXE the lines under a user locale with a decimal comma
 //   kanvo_driver without-library KANVO_EXE   a copy of the program alone in a folder does not start
+//   kanvo_driver shortcut LNK KANVO_EXE   the shortcut leads to the program, whose button then works
 //   kanvo_driver resources FILE         version block, manifest and main icon
 //   kanvo_driver missing-resources FILE the resource check finds both faults in a file without them
 #include "driver.h"
@@ -50,6 +51,8 @@ int main()
         {L"repaint", onFile(scenarios::repaint)},
         {L"comma-locale", onFile(scenarios::commaLocale)},
         {L"without-library", onFile(scenarios::withoutLibrary)},
+        {L"shortcut",
+         {2, [](const std::vector<std::wstring> &files) { scenarios::shortcut(files[0], files[1]); }}},
         {L"resources", onFile(scenarios::resources)},
         {L"missing-resources", onFile(scenarios::missingResources)},
     };

@@ -14,6 +14,7 @@ void densities(const std::wstring &kanvo);
 void repaint(const std::wstring &kanvo);
 void commaLocale(const std::wstring &kanvo);
 void withoutLibrary(const std::wstring &kanvo);
+void shortcut(const std::wstring &shortcut, const std::wstring &program);
 void resources(const std::wstring &file);
 void missingResources(const std::wstring &file);
 

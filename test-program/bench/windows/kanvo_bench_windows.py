@@ -1,0 +1,151 @@
+"""Kanvo's benchmark on Windows, under Wine in a prefix of its own on a virtual X server (Xvfb), for
+each Windows build given; printed as one table per build of medians and ratios against baselines
+measured in the same run, as the Linux part prints its own (kanvo_bench.py):
+
+- one press of Button1 with the memo's repaint, against a bare multi-line EDIT control given the same
+  text in one WM_SETTEXT (the floor), and the time the press spends making its 502 lines:
+  kanvo_press_bench;
+- the time from creating the process to its window being shown and painted, and the peak working set
+  at that moment, against kanvo_minimal_window, a bare Win32 program showing the same window:
+  kanvo_start_bench.
+
+Kanvo and Trelix run from the install tree, stripped as the packages ship them, and the benchmark's
+programs are linked stripped: Wine reads a PE file's debug sections into memory with the rest, which
+would count the build's debug information as the program's memory.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, ".."))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "test-tools"))
+
+import kanvo_bench  # noqa: E402
+import xvfb  # noqa: E402
+
+TIMEOUT = 1800
+BENCH_PROGRAMS = ("kanvo_press_bench.exe", "kanvo_start_bench.exe", "kanvo_minimal_window.exe")
+
+
+def wine_arch(program):
+    """The Wine prefix architecture a PE file needs, from its header's machine field."""
+    with open(program, "rb") as file:
+        header = file.read(4096)
+    offset = int.from_bytes(header[0x3C:0x40], "little")
+    machine = int.from_bytes(header[offset + 4:offset + 6], "little")
+    return {0x14C: "win32", 0x8664: "win64"}[machine]
+
+
+class Prefix:
+    """A fresh Wine prefix in the build tree, for the programs of one build."""
+
+    def __init__(self, build, arch, display):
+        self.path = os.path.join(os.path.abspath(build), "wine", "bench-prefix")
+        self.wine = shutil.which("wine")
+        self.wineserver = shutil.which("wineserver")
+        wineboot = shutil.which("wineboot")
+        if not (self.wine and self.wineserver and wineboot):
+            sys.exit("Wine is missing: run scripts/bootstrap test")
+        self.env = dict(
+            display.env, WINEPREFIX=self.path, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml="
+        )
+        self.script = os.path.join(here, "..", "..", "..", "test-tools", "wine", "prefix.sh")
+        # wineboot's notes on making the prefix are shown only when it fails.
+        made = subprocess.run([self.script, "create", self.path, arch, self.wine, wineboot, self.wineserver],
+                              env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        if made.returncode != 0:
+            sys.exit(f"the benchmark's Wine prefix was not made:\n{made.stdout}{made.stderr}")
+        self.arch = arch
+
+    def run(self, *command):
+        done = subprocess.run([self.wine, *command], env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=TIMEOUT)
+        if done.returncode != 0:
+            raise RuntimeError(f"{command[0]} failed ({done.returncode}):\n{done.stderr}")
+        return json.loads(done.stdout)
+
+    def stop(self):
+        subprocess.run([self.script, "stop", self.path, self.wineserver], env=self.env, check=True)
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def measure(build, display, scratch, runs, rounds):
+    """The figures of one build: {press, floor, lines} in microseconds, {kanvo, minimal} each as
+    (milliseconds, KiB) samples."""
+    # The program and the library from the install tree, stripped; the bench programs beside them.
+    tree = os.path.join(scratch, os.path.basename(os.path.abspath(build)))
+    for component in ("kanvo", "libtrelix1"):
+        subprocess.run(["cmake", "--install", build, "--prefix", tree, "--strip", "--component", component],
+                       check=True, stdout=subprocess.DEVNULL)
+    folder = os.path.join(tree, "bin")
+    for name in BENCH_PROGRAMS:
+        source = os.path.join(build, "bin", name)
+        if not os.path.isfile(source):
+            sys.exit(f"{source} is missing: build the project first")
+        shutil.copy(source, folder)
+    prefix = Prefix(build, wine_arch(os.path.join(folder, "kanvo.exe")), display)
+    try:
+        press = prefix.run(os.path.join(folder, "kanvo_press_bench.exe"), str(rounds))
+        starts = prefix.run(os.path.join(folder, "kanvo_start_bench.exe"), str(runs),
+                            windows_path(os.path.join(folder, "kanvo.exe")),
+                            windows_path(os.path.join(folder, "kanvo_minimal_window.exe")))
+    finally:
+        prefix.stop()
+    startup = {name: (start["milliseconds"], start["peak_kib"]) for name, start in zip(("kanvo", "minimal"), starts)}
+    return prefix.arch, press, startup
+
+
+def report(arch, press, startup, runs, rounds):
+    Figure, row = kanvo_bench.Figure, kanvo_bench.row
+    presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
+    starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
+    peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
+    rows = [
+        row("one press, memo repainted", presses["press"], "bare EDIT", presses["floor"], at_most=1.2),
+        (("  of the press: making the lines", presses["lines"].text, "", "", "", ""), None),
+        row("start to window painted", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
+        row("peak working set", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
+    ]
+    print(
+        f"Kanvo benchmark under Wine, {arch} ({xvfb.SCREEN}, no window manager): medians of {rounds} presses "
+        f"per variant and {runs} starts per program, +- half the interquartile range"
+    )
+    print()
+    print(kanvo_bench.table([cells for cells, _ in rows]))
+    print()
+    goals = [met for _, met in rows if met is not None]
+    print(f"goals met: {sum(goals)} of {len(goals)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", required=True, action="append",
+                        help="a Windows build of the project (bin/ holds the programs); may be given again")
+    parser.add_argument("--runs", type=int, default=21, help="starts of each program (default 21)")
+    parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="kanvo-bench-windows-") as scratch:
+        name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
+        try:
+            display = kanvo_bench.desktop.Display(name)
+            results = [measure(build, display, scratch, args.runs, args.rounds) for build in args.build_dir]
+        finally:
+            xvfb.stop(pid)
+    for index, result in enumerate(results):
+        if index:
+            print()
+        report(*result, args.runs, args.rounds)
+
+
+if __name__ == "__main__":
+    main()

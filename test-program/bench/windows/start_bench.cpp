@@ -1,0 +1,147 @@
+// Starts programs that show a window titled "Form1" and measures, for each
+// start, the time from creating the process to its window being shown and
+// painted (nothing of it or its controls left to paint), and the process's
+// peak working set at that moment. The programs take turns, in alternating
+// order, after one warm-up start each so that the file cache serves them
+// alike. Prints the samples as JSON for kanvo_bench_windows.py: for each
+// program in the order given, milliseconds and KiB.
+//
+//   kanvo_start_bench RUNS PROGRAM...
+#include <windows.h>
+
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto timeout = std::chrono::seconds(60);
+
+// The process's shown window titled "Form1", if there is one yet.
+HWND formOf(DWORD process)
+{
+    for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, L"Form1"); window != nullptr;
+         window = FindWindowExW(nullptr, window, nullptr, L"Form1")) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == process && IsWindowVisible(window) != FALSE) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Nothing of the window or its controls is left to paint.
+bool painted(HWND form)
+{
+    if (GetUpdateRect(form, nullptr, FALSE) != FALSE) {
+        return false;
+    }
+    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsWindowVisible(child) != FALSE && GetUpdateRect(child, nullptr, FALSE) != FALSE) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Start {
+    double milliseconds;
+    double peakKib;
+};
+
+Start startOnce(const std::wstring &program)
+{
+    const std::wstring folder = program.substr(0, program.find_last_of(L"\\/"));
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const auto started = Clock::now();
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.c_str(), &startup, &process) == FALSE) {
+        throw std::runtime_error("cannot start the program");
+    }
+    HWND form = nullptr;
+    while (form == nullptr || !painted(form)) {
+        if (Clock::now() - started > timeout || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+            TerminateProcess(process.hProcess, 1);
+            throw std::runtime_error("the program showed no painted window");
+        }
+        Sleep(1);
+        if (form == nullptr) {
+            form = formOf(process.dwProcessId);
+        }
+    }
+    const auto shown = Clock::now();
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+    }
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (code != 0) {
+        throw std::runtime_error("the program did not end normally when its window closed");
+    }
+    return {std::chrono::duration<double, std::milli>(shown - started).count(),
+            static_cast<double>(memory.PeakWorkingSetSize) / 1024.0};
+}
+
+void printList(const char *name, const std::vector<Start> &starts, double Start::*field, bool last)
+{
+    std::printf("    \"%s\": [", name);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        std::printf("%s%.3f", i != 0 ? ", " : "", starts[i].*field);
+    }
+    std::printf("]%s\n", last ? "" : ",");
+}
+
+} // namespace
+
+int main()
+{
+    int argc = 0;
+    LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const int runs = argc > 2 ? _wtoi(argv[1]) : 0;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: kanvo_start_bench RUNS PROGRAM...\n");
+        return 2;
+    }
+    const std::vector<std::wstring> programs(argv + 2, argv + argc);
+    std::vector<std::vector<Start>> starts(programs.size());
+    try {
+        for (const std::wstring &program : programs) {
+            startOnce(program);
+        }
+        for (int run = 0; run < runs; ++run) {
+            for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+                const std::size_t index = run % 2 != 0 ? programs.size() - 1 - turn : turn;
+                starts[index].push_back(startOnce(programs[index]));
+            }
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "start_bench: %s\n", error.what());
+        return 1;
+    }
+    std::printf("[\n");
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        std::printf("  {\n");
+        printList("milliseconds", starts[index], &Start::milliseconds, false);
+        printList("peak_kib", starts[index], &Start::peakKib, true);
+        std::printf("  }%s\n", index + 1 < programs.size() ? "," : "");
+    }
+    std::printf("]\n");
+    return 0;
+}
