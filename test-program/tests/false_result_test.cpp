@@ -1,5 +1,6 @@
 // The handler against a test_conv that answers false with values of its
 // own: the result line reads "0", and the lines show what came back.
+#include "oracle.h"
 #include "program_window.h"
 
 #include "trelix.h"
@@ -40,7 +41,8 @@ TEST(KanvoRunWithAFailingLibrary, TheFirstLineIsZero)
     runProgram([] {
         press();
         const std::vector<std::string> lines = shownLines();
-        ASSERT_EQ(lines.size(), 502u);
+        ASSERT_EQ(lines.size(), oracle::pressLines(KANVO_PRESS_LINES).size())
+            << "as many lines as a press gives";
         EXPECT_EQ(lines[0], "0");
         EXPECT_EQ(lines[1], "0    0");
         EXPECT_EQ(lines[2], "-1    0.25");
