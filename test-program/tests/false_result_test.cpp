@@ -1,6 +1,5 @@
 // The handler against a test_conv that answers false with values of its
 // own: the result line reads "0", and the lines show what came back.
-#include "oracle.h"
 #include "program_window.h"
 
 #include "trelix.h"

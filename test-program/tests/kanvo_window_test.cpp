@@ -1,6 +1,5 @@
 // Kanvo's window and test run in process, with the real Trelix: the design,
 // the layout on resizing, the lines a press gives and the error box.
-#include "oracle.h"
 #include "program_window.h"
 
 #include "widgets/format.h"
@@ -17,12 +16,6 @@
 namespace {
 
 using namespace kanvo_test;
-
-const oracle::Design &design()
-{
-    static const oracle::Design table(KANVO_DESIGN_TABLE);
-    return table;
-}
 
 QRect designed(const char *control)
 {
