@@ -93,7 +93,8 @@ bound=$(realpath -ms "$(ldd /usr/bin/kanvo | awk '$1 == "libtrelix.so.1" { print
 
 echo "check_installed_packages: one press of the installed kanvo"
 /usr/bin/python3 test-tools/xvfb.py start "$xvfb_state"
-/usr/bin/python3 test-program/e2e/kanvo_e2e.py capture --display-file "$xvfb_state" --kanvo /usr/bin/kanvo
+/usr/bin/python3 test-program/e2e/kanvo_e2e.py capture --display-file "$xvfb_state" --kanvo /usr/bin/kanvo \
+    --design test-program/e2e/design.table --press test-program/e2e/press.txt
 
 # Nothing but the system's own search paths may lead the consumers to the library.
 unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH LD_LIBRARY_PATH

@@ -1,9 +1,10 @@
 """Kanvo's benchmark, on a virtual X server of its own (Xvfb), printed as one table of medians and
 ratios against baselines measured in the same run:
 
-- one press of Button1 with the memo's repaint, against a bare QPlainTextEdit given the same text in
-  one setPlainText (the floor) and one appended to line by line (no batching), and the time the
-  press spends making its 502 lines (test_conv and the number texts): press_bench;
+- one press of Button1 with the memo's repaint, against a bare QPlainTextEdit given the press's lines
+  in one setPlainText (the floor) and one appended to line by line (no batching), and how much longer
+  the press takes than the floor, which is what making the lines (test_conv and the number texts) and
+  the widget layer add: press_bench;
 - the time from starting the process to its window being mapped, and the peak resident memory
   (VmHWM) once the window has been painted, against minimal_window, a bare Qt program showing the
   same two widgets.
@@ -135,12 +136,13 @@ def main():
             xvfb.stop(pid)
 
     presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
+    beyond_floor = f"{presses['press'].median - presses['floor'].median:.0f} us"
     starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
     peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
     rows = [
         row("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=1.2),
         row("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=5.0),
-        (("  of the press: making the lines", presses["lines"].text, "", "", "", ""), None),
+        (("  of the press: beyond the floor", beyond_floor, "", "", "", ""), None),
         row("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
         row("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]

@@ -1,24 +1,21 @@
-// Times one press of Button1 in the real program's window, the memo's repaint included, against two
-// bare Qt text fields set up like the memo: one given the same 502 lines in one setPlainText (the
-// floor), one appended to line by line as each line is made (no batching). It also times making the
-// 502 lines alone, the part of a press that the floor does not do. The variants take turns within
-// each round so that drift in the machine's speed hits them alike. Prints the samples, in
-// microseconds, as JSON for kanvo_bench.py.
+// Times one press of Button1 in the real program's window (TForm1::Button1Click with the real
+// test_conv), the memo's repaint included, against two bare Qt text fields set up like the memo: one
+// given the lines of that press in one setPlainText (the floor), one given them by appending one line
+// at a time (no batching). The variants take turns within each round so that drift in the machine's
+// speed hits them alike. Prints the samples, in microseconds, as JSON for kanvo_bench.py.
 #include "Unit1.h"
 
-#include "trelix.h"
 #include "widgets/application.h"
-#include "widgets/format.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -104,31 +101,17 @@ void waitUntilExposed(const std::vector<QWidget *> &windows)
     settle();
 }
 
-// The press's own work apart from the memo: the call and the 502 texts, each handed to addLine.
-void makeLines(const std::function<void(const std::string &)> &addLine)
-{
-    int32_t input[1001];
-    float values[501];
-    float doubles[501];
-    for (int32_t i = 0; i <= 1000; ++i) {
-        input[i] = 1000 + i;
-    }
-    const trelix_bool result = test_conv(input, 1000, values, 500, doubles, 500);
-    addLine(BoolToStr(result != 0));
-    for (int i = 0; i <= 500; ++i) {
-        addLine(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i]));
-    }
-}
-
-// The press without the layer's batching: each line goes to the widget as soon as it is made.
-void appendLineByLine(QPlainTextEdit &edit)
+// The press's lines without the layer's batching: each goes to the widget on its own.
+void appendLineByLine(QPlainTextEdit &edit, const QStringList &lines)
 {
     edit.clear();
-    makeLines([&](const std::string &line) { edit.appendPlainText(QString::fromStdString(line)); });
+    for (const QString &line : lines) {
+        edit.appendPlainText(line);
+    }
 }
 
 struct Samples {
-    std::vector<double> press, floor, naive, lines;
+    std::vector<double> press, floor, naive;
 };
 
 void printSamples(const char *name, const std::vector<double> &samples, bool last)
@@ -150,25 +133,21 @@ Samples measure(int rounds)
     Form1->Button1Click(Form1->Button1);
     settle();
     const QString text = memo.toPlainText();
+    const QStringList lines = text.split(QLatin1Char('\n'));
     floorWindow.edit().setPlainText(text);
-    appendLineByLine(naiveWindow.edit());
+    appendLineByLine(naiveWindow.edit(), lines);
     settle();
-    if (text.count('\n') != 501 || naiveWindow.edit().toPlainText() != text) {
-        throw std::runtime_error("the variants do not show the same 502 lines");
+    if (lines.size() < 2 || naiveWindow.edit().toPlainText() != text) {
+        throw std::runtime_error("the variants do not show the lines of the press");
     }
 
-    std::vector<std::string> lines;
     const std::vector<std::function<void()>> variants = {
         [] { Form1->Button1Click(Form1->Button1); },
         [&] { floorWindow.edit().setPlainText(text); },
-        [&] { appendLineByLine(naiveWindow.edit()); },
-        [&] {
-            lines.clear();
-            makeLines([&](const std::string &line) { lines.push_back(line); });
-        },
+        [&] { appendLineByLine(naiveWindow.edit(), lines); },
     };
     Samples samples;
-    std::vector<double> *const into[] = {&samples.press, &samples.floor, &samples.naive, &samples.lines};
+    std::vector<double> *const into[] = {&samples.press, &samples.floor, &samples.naive};
     for (int round = 0; round < warmUpRounds + rounds; ++round) {
         for (std::size_t turn = 0; turn < variants.size(); ++turn) {
             const std::size_t variant = (round + turn) % variants.size();
@@ -213,8 +192,7 @@ int main(int argc, char **argv)
     std::printf("{\n");
     printSamples("press", samples.press, false);
     printSamples("floor", samples.floor, false);
-    printSamples("naive", samples.naive, false);
-    printSamples("lines", samples.lines, true);
+    printSamples("naive", samples.naive, true);
     std::printf("}\n");
     return 0;
 }

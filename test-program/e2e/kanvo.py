@@ -1,20 +1,43 @@
 """What a person sees of Kanvo's window: its title, its client size, where Button1 and Memo1 are, and
-the text that a press of Button1 must leave in the memo, worked out here rather than taken from the
-program. The window is designed at 96 pixels per inch; on a denser screen every place and size grows
-by the density over 96."""
+the text that a press of Button1 must leave in the memo, as design.table and press.txt state them
+(read() loads them before a driver runs). The window is designed at 96 pixels per inch; on a denser
+screen every place and size grows by the density over 96."""
 
 import argparse
 
 import desktop
 
-TITLE = "Form1"
-CLIENT_SIZE = (284, 282)
-# The middle of Button1 (left 6, top 4, 75 x 25) and a point well inside Memo1 (left 0, top 31,
-# 284 x 251), in client coordinates.
-BUTTON1 = (6 + 75 // 2, 4 + 25 // 2)
-MEMO1 = (284 // 2, 31 + 251 // 2)
-BUTTON1_BOUNDS = (6, 4, 75, 25)
-MEMO1_TOP = 31
+
+def read_design(path):
+    """design.table as {(object, setting): value}, the value being the rest of its row."""
+    design = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                obj, setting, value = line.split(None, 2)
+                design[obj, setting] = value.strip()
+    return design
+
+
+def read(design_path, press_path):
+    """Loads the design and the lines of a press into this module's names below."""
+    global TITLE, CLIENT_SIZE, BUTTON1, MEMO1, BUTTON1_BOUNDS, MEMO1_TOP, MEMO1_TEXT, PRESS_LINES
+    design = read_design(design_path)
+
+    def numbers(obj, setting):
+        return tuple(int(n) for n in design[obj, setting].split())
+
+    TITLE = design["Form1", "caption"]
+    CLIENT_SIZE = numbers("Form1", "client")
+    BUTTON1_BOUNDS = numbers("Button1", "bounds")
+    left, top, width, height = BUTTON1_BOUNDS
+    # The middle of Button1 and a point well inside Memo1, in client coordinates.
+    BUTTON1 = (left + width // 2, top + height // 2)
+    left, MEMO1_TOP, width, height = numbers("Memo1", "bounds")
+    MEMO1 = (left + width // 2, MEMO1_TOP + height // 2)
+    MEMO1_TEXT = design["Memo1", "text"]
+    with open(press_path, encoding="utf-8") as f:
+        PRESS_LINES = f.read().splitlines()
 
 
 def scaled(value, scale):
@@ -27,8 +50,8 @@ def client_size(scale=1.0):
 
 
 def expected_lines():
-    """The memo after a press: the result "-1", then each value and its double for 1000 to 1500."""
-    return ["-1"] + [f"{998 + k}    {2 * (998 + k)}" for k in range(2, 503)]
+    """The memo after a press."""
+    return list(PRESS_LINES)
 
 
 def difference(lines, expected):
@@ -90,11 +113,19 @@ def display_options():
     options = argparse.ArgumentParser(add_help=False)
     options.add_argument("--display-file", required=True, help="state file written by test-tools/xvfb.py start")
     options.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    oracle_options(options)
     return options
+
+
+def oracle_options(parser):
+    """The options that name design.table and press.txt."""
+    parser.add_argument("--design", required=True, help="design.table, the window as designed")
+    parser.add_argument("--press", required=True, help="press.txt, the memo's lines after a press")
 
 
 def run_on_display(run, args):
     """Runs a driver command on the display that args name, and says PASS once it returns."""
     desktop.require_tools()
+    read(args.design, args.press)
     run(desktop.Display(desktop.display_in(args.display_file)), args)
     print("PASS")

@@ -38,6 +38,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
     desktop.require_tools()
+    kanvo.read(args.design, args.press)
     display = desktop.Display(desktop.display_in(args.display_file))
     screenshot, memo, lines, status = capture(display, args.kanvo, args.out)
     print(f"screenshot of the window after pressing Button1: {screenshot}")

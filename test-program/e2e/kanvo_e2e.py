@@ -88,7 +88,8 @@ def run_window(display, args):
 def run_press(display, args):
     expected = kanvo.expected_lines()
     with kanvo.Kanvo(display, args.kanvo) as app:
-        check(app.memo_lines() == ["Memo1"], "the memo does not hold just the line 'Memo1' at start")
+        at_start = kanvo.MEMO1_TEXT
+        check(app.memo_lines() == [at_start], f"the memo does not hold just the line {at_start!r} at start")
         app.press_button1()
         problem = kanvo.difference(app.memo_lines(), expected)
         check(problem is None, f"after the first press: {problem}")
@@ -165,7 +166,7 @@ def run_capture(display, args):
         check(size == kanvo.CLIENT_SIZE, f"the screenshot is {size}, expected {kanvo.CLIENT_SIZE}")
         with open(memo, encoding="utf-8") as f:
             saved = f.read()
-    check(saved == "\n".join(kanvo.expected_lines()) + "\n", "memo.txt does not hold the 502 lines")
+    check(saved == "\n".join(kanvo.expected_lines()) + "\n", "memo.txt does not hold the lines of a press")
     check(status == 0, f"kanvo exited with {status}")
 
 

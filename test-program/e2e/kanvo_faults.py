@@ -3,8 +3,8 @@
 Each sub-command is one ctest test; it exits non-zero with a message when the check fails:
   memcheck     one start, one press and a close under valgrind: no error and no definite leak
   resize       the window shrunk as far as the server lets it and back: the program keeps answering,
-               the memo keeps its place in every size, and a press still gives the 502 lines
-  burst        50 presses sent without waiting: the memo holds exactly the 502 lines
+               the memo keeps its place in every size, and a press still gives its lines
+  burst        50 presses sent without waiting: the memo holds exactly the lines of one press
   close-busy   the window closed right after, or in the middle of, a burst of presses: kanvo exits 0
                with nothing on its error output from a sanitizer
 """
@@ -25,23 +25,34 @@ VALGRIND_TIMEOUT = 240
 MEMCHECK_FOUND = 97
 BURST = 50
 PROBE = "probe"
-# A point of the memo in every size probed below, from which its text is read, and how long a copy
-# from there may take before the memo counts as not being there.
-READ_AT = (3, 34)
+# How long a copy from the memo may take before the memo counts as not being there.
 READ_TIMEOUT = 20
 
-# Sizes the window goes through, each with points that must lie on the memo (left 0, top 31, as wide
-# as the client area, down to its bottom) and points that must not: the strip above its top edge, right
-# of Button1. The right-hand points keep clear of the scroll bar.
-PROBED_SIZES = [
-    ((284, 282), [(3, 33), (250, 279)], [(250, 28)]),
-    ((500, 400), [(470, 397)], [(470, 28)]),
-    ((150, 60), [(120, 57)], [(120, 28)]),
-    ((150, 40), [(120, 38)], [(120, 28)]),
-]
-# Sizes at which the memo and part or all of Button1 have no room left; the smallest the server allows
-# is 1 x 1.
-TINY_SIZES = [(1, 1), (284, 1), (1, 282), (40, 20), (1, 1)]
+
+def read_at():
+    """A point of the memo in every size probed below, from which its text is read."""
+    return (3, kanvo.MEMO1_TOP + 3)
+
+
+def probed_sizes():
+    """Sizes the window goes through, each with points that must lie on the memo (left 0, at its
+    designed top, as wide as the client area, down to its bottom) and points that must not: the strip
+    above its top edge, right of Button1. The right-hand points keep clear of the scroll bar."""
+    width, height = kanvo.CLIENT_SIZE
+    top = kanvo.MEMO1_TOP
+    return [
+        ((width, height), [(3, top + 2), (250, height - 3)], [(250, top - 3)]),
+        ((500, 400), [(470, 397)], [(470, top - 3)]),
+        ((150, 60), [(120, 57)], [(120, top - 3)]),
+        ((150, 40), [(120, 38)], [(120, top - 3)]),
+    ]
+
+
+def tiny_sizes():
+    """Sizes at which the memo and part or all of Button1 have no room left; the smallest the server
+    allows is 1 x 1."""
+    width, height = kanvo.CLIENT_SIZE
+    return [(1, 1), (width, 1), (1, height), (40, 20), (1, 1)]
 
 
 def check(condition, message):
@@ -99,21 +110,21 @@ def run_memcheck(display, args):
 
 def memo_under(app, size, point):
     """Whether the memo lies under the point: a press first puts the keyboard focus on Button1 and the
-    502 lines into the memo, then a click at the point and a typed word; the word lands in the memo
+    lines of a press into the memo, then a click at the point and a typed word; the word lands in the memo
     only when the click gave it the focus."""
     app.press_button1()
     app.window.type_text(*point, PROBE)
     try:
-        text = app.window.copy_all(*READ_AT, timeout=READ_TIMEOUT)
+        text = app.window.copy_all(*read_at(), timeout=READ_TIMEOUT)
     except TimeoutError:
-        sys.exit(f"FAIL: at {size[0]} x {size[1]} nothing could be copied at {READ_AT}: no memo there")
+        sys.exit(f"FAIL: at {size[0]} x {size[1]} nothing could be copied at {read_at()}: no memo there")
     problem = kanvo.difference(text.replace(PROBE, "", 1).split("\n"), kanvo.expected_lines())
     check(problem is None, f"the memo around a click at {point}: {problem}")
     return PROBE in text
 
 
 def probes_at(size):
-    return next(((inside, outside) for probed, inside, outside in PROBED_SIZES if probed == size), None)
+    return next(((inside, outside) for probed, inside, outside in probed_sizes() if probed == size), None)
 
 
 def check_layout(app, size, inside, outside):
@@ -137,7 +148,7 @@ def resize_and_ping(connection, app, size):
 
 def run_resize(display, args):
     designed = kanvo.CLIENT_SIZE
-    sizes = [designed, *TINY_SIZES, designed] + [size for size, _, _ in PROBED_SIZES[1:]] + [designed]
+    sizes = [designed, *tiny_sizes(), designed] + [size for size, _, _ in probed_sizes()[1:]] + [designed]
     with x11.Connection(display.name) as connection:
         connection.watch_maps()
         with kanvo.Kanvo(display, args.kanvo) as app:

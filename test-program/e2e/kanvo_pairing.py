@@ -55,6 +55,8 @@ def main():
     parser.add_argument("--kanvo-compiler", required=True, choices=COMPILERS)
     parser.add_argument("--library", required=True, help="libtrelix.so.1 of the other build")
     parser.add_argument("--library-compiler", required=True, choices=COMPILERS)
+    parser.add_argument("--design", required=True, help="design.table, passed on to kanvo_e2e.py")
+    parser.add_argument("--press", required=True, help="press.txt, passed on to kanvo_e2e.py")
     args = parser.parse_args()
 
     for path, wanted in ((args.kanvo, args.kanvo_compiler), (args.library, args.library_compiler)):
@@ -77,7 +79,8 @@ def main():
         print(f"{args.kanvo_compiler}'s kanvo bound to {args.library_compiler}'s {args.library}")
         press = subprocess.run(
             [sys.executable, os.path.join(HERE, "kanvo_e2e.py"), "press",
-             "--display-file", args.display_file, "--kanvo", program]
+             "--display-file", args.display_file, "--kanvo", program, "--design", args.design,
+             "--press", args.press]
         )
     if press.returncode != 0:
         sys.exit(press.returncode)

@@ -107,7 +107,8 @@ def shows_focus_on(connection, app, control):
 def memo_problem(state, before, now):
     """What is wrong with the memo's text now, given the table's word for it and the text before."""
     if state == "initial":
-        return None if now == "Memo1" else f"holds {now[:40]!r}, not the one line 'Memo1'"
+        want = kanvo.MEMO1_TEXT
+        return None if now == want else f"holds {now[:40]!r}, not the one line {want!r}"
     if state == "press":
         return kanvo.difference(now.split("\n"), kanvo.expected_lines())
     if state == "same":

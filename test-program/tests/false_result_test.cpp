@@ -40,7 +40,8 @@ TEST(KanvoRunWithAFailingLibrary, TheFirstLineIsZero)
     runProgram([] {
         press();
         const std::vector<std::string> lines = shownLines();
-        ASSERT_EQ(lines.size(), 502u);
+        ASSERT_EQ(lines.size(), oracle::pressLines(KANVO_PRESS_LINES).size())
+            << "as many lines as a press gives";
         EXPECT_EQ(lines[0], "0");
         EXPECT_EQ(lines[1], "0    0");
         EXPECT_EQ(lines[2], "-1    0.25");

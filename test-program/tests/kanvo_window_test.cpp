@@ -12,47 +12,63 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 using namespace kanvo_test;
 
-QRect rectOf(int left, int top, int width, int height)
+QRect designed(const char *control)
 {
-    return {left, top, width, height};
+    const oracle::Bounds box = design().bounds(control);
+    return {box.left, box.top, box.width, box.height};
 }
 
-// What one press must leave: "-1", then 1000 + i and its double for i from
-// 0 to 500.
+QSize designedClient()
+{
+    const auto [width, height] = design().pair("Form1", "client");
+    return {width, height};
+}
+
+// The memo's place at a client size: bottom-aligned and anchored on all sides, it keeps its designed
+// top and fills the rest of the client area.
+QRect memoAt(QSize client)
+{
+    const int top = designed("Memo1").top();
+    return {0, top, client.width(), client.height() - top};
+}
+
 std::vector<std::string> expectedLines()
 {
-    std::vector<std::string> lines{"-1"};
-    for (int i = 0; i <= 500; ++i) {
-        lines.push_back(std::to_string(1000 + i) + "    " + std::to_string(2 * (1000 + i)));
-    }
+    static const std::vector<std::string> lines = oracle::pressLines(KANVO_PRESS_LINES);
     return lines;
 }
 
 TEST(KanvoWindow, ShowsTheDesignedWindow)
 {
     runProgram([] {
-        ASSERT_NE(window(), nullptr) << "a window titled Form1";
+        ASSERT_NE(window(), nullptr) << "a window titled " << design().text("Form1", "caption");
         EXPECT_TRUE(window()->isVisible());
-        EXPECT_EQ(window()->size(), QSize(284, 282)) << "client area";
+        EXPECT_EQ(window()->size(), designedClient()) << "client area";
         EXPECT_EQ(window()->palette().color(QPalette::Window),
                   QApplication::palette().color(QPalette::Button))
             << "button-face background";
-        EXPECT_EQ(QFontInfo(window()->font()).pixelSize(), 11);
+        EXPECT_EQ(QFontInfo(window()->font()).pixelSize(), design().number("Form1", "font-height"));
 
-        EXPECT_EQ(button()->text(), "Button1");
-        EXPECT_EQ(button()->geometry(), rectOf(6, 4, 75, 25));
-        EXPECT_EQ(QFontInfo(button()->font()).pixelSize(), 11) << "the button follows the window's font";
-        EXPECT_EQ(memo()->geometry(), rectOf(0, 31, 284, 251));
-        EXPECT_EQ(memo()->toPlainText(), "Memo1");
+        EXPECT_EQ(button()->text().toStdString(), design().text("Button1", "caption"));
+        EXPECT_EQ(button()->geometry(), designed("Button1"));
+        EXPECT_EQ(QFontInfo(button()->font()).pixelSize(), design().number("Form1", "font-height"))
+            << "the button follows the window's font";
+        EXPECT_EQ(memo()->geometry(), designed("Memo1"));
+        EXPECT_EQ(memo()->toPlainText().toStdString(), design().text("Memo1", "text"));
         EXPECT_EQ(memo()->blockCount(), 1);
-
-        button()->setFocus();
-        EXPECT_EQ(button()->nextInFocusChain(), memo()) << "Tab goes from the button to the memo";
+        QWidget *first = button();
+        QWidget *second = memo();
+        if (design().number("Memo1", "tab-order") < design().number("Button1", "tab-order")) {
+            std::swap(first, second);
+        }
+        first->setFocus();
+        EXPECT_EQ(first->nextInFocusChain(), second) << "Tab visits the controls in their designed order";
 
         EXPECT_EQ(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -68,16 +84,18 @@ TEST(KanvoWindow, IsCentredOnThePrimaryScreenByItsOuterSize)
         const QRect outer = window()->frameGeometry();
         EXPECT_EQ(outer.left(), std::max(screen.left() + (screen.width() - outer.width()) / 2, 0));
         EXPECT_EQ(outer.top(), std::max(screen.top() + (screen.height() - outer.height()) / 2, 0));
-        EXPECT_NE(outer.topLeft(), QPoint(510, 215)) << "the designed position is replaced";
+        const auto [left, top] = design().pair("Form1", "position");
+        EXPECT_NE(outer.topLeft(), QPoint(left, top)) << "the designed position is replaced";
     });
 }
 
-TEST(KanvoWindow, TheMemosFontIsFixedPitchAt15Pixels)
+TEST(KanvoWindow, TheMemosFontIsFixedPitchAtItsDesignedHeight)
 {
+    ASSERT_EQ(design().text("Memo1", "font-pitch"), "fixed");
     runProgram([] {
         const QFont font = memo()->font();
         const QFontMetrics metrics(font);
-        EXPECT_EQ(QFontInfo(font).pixelSize(), 15);
+        EXPECT_EQ(QFontInfo(font).pixelSize(), design().number("Memo1", "font-height"));
         for (QLatin1Char c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char('1'), QLatin1Char(' ')}) {
             EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('m')))
                 << char(c.unicode());
@@ -90,24 +108,24 @@ TEST(KanvoWindow, TheMemosFontIsFixedPitchAt15Pixels)
 struct ResizeCase {
     const char *what;
     QSize client;
-    QRect memo;
 };
 
 TEST(KanvoWindow, TheMemoFollowsResizingAndTheButtonStays)
 {
+    const QSize client = designedClient();
     const ResizeCase cases[] = {
-        {"wider", {400, 282}, rectOf(0, 31, 400, 251)},
-        {"taller", {284, 450}, rectOf(0, 31, 284, 419)},
-        {"smaller", {200, 100}, rectOf(0, 31, 200, 69)},
-        {"back as designed", {284, 282}, rectOf(0, 31, 284, 251)},
+        {"wider", {client.width() + 116, client.height()}},
+        {"taller", {client.width(), client.height() + 168}},
+        {"smaller", {client.width() - 84, client.height() - 182}},
+        {"back as designed", client},
     };
     runProgram([&] {
         for (const ResizeCase &c : cases) {
             SCOPED_TRACE(c.what);
             window()->resize(c.client);
             QCoreApplication::processEvents();
-            EXPECT_EQ(memo()->geometry(), c.memo);
-            EXPECT_EQ(button()->geometry(), rectOf(6, 4, 75, 25));
+            EXPECT_EQ(memo()->geometry(), memoAt(c.client));
+            EXPECT_EQ(button()->geometry(), designed("Button1"));
         }
     });
 }
@@ -116,13 +134,8 @@ TEST(KanvoRun, APressListsTheResultAndTheConvertedPairs)
 {
     runProgram([] {
         press();
-        const std::vector<std::string> lines = shownLines();
-        ASSERT_EQ(lines.size(), 502u);
-        EXPECT_EQ(lines.front(), "-1");
-        EXPECT_EQ(lines[1], "1000    2000");
-        EXPECT_EQ(lines.back(), "1500    3000");
-        EXPECT_EQ(lines, expectedLines());
-        EXPECT_EQ(memo()->blockCount(), 502);
+        EXPECT_EQ(shownLines(), expectedLines());
+        EXPECT_EQ(memo()->blockCount(), static_cast<int>(expectedLines().size()));
         EXPECT_TRUE(memo()->updatesEnabled()) << "redrawing resumes after the run";
     });
 }

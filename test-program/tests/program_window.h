@@ -4,6 +4,7 @@
 #define KANVO_TESTS_PROGRAM_WINDOW_H
 
 #include "Unit1.h"
+#include "oracle.h"
 #include "qt_support.h"
 
 #include <QPlainTextEdit>
@@ -23,9 +24,16 @@ inline void runProgram(const std::function<void()> &test)
     qtsupport::runWithMainForm(Form1, test);
 }
 
+/// The window as designed, from the design table.
+inline const oracle::Design &design()
+{
+    static const oracle::Design table(KANVO_DESIGN_TABLE);
+    return table;
+}
+
 inline QWidget *window()
 {
-    return qtsupport::windowTitled("Form1");
+    return qtsupport::windowTitled(design().text("Form1", "caption"));
 }
 
 inline QPushButton *button()

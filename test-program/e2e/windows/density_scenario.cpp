@@ -1,7 +1,7 @@
 // The window at the screen densities 96, 144 and 192 dots per inch, each set
 // in the prefix as the system's density for the one program started then:
 // the client area, the controls and the text box's fonts scaled from the
-// design's 96 pixels per inch, and a press still lists its 502 lines.
+// design's 96 pixels per inch, and a press still lists its lines.
 #include "driver.h"
 #include "scenarios.h"
 
@@ -83,26 +83,32 @@ struct Measured {
     int pitch;
 };
 
-Measured measureAt(const std::wstring &kanvo, int dotsPerInch)
+Box scaled(const Box &box, int dotsPerInch)
+{
+    return {scaled(box.left, dotsPerInch), scaled(box.top, dotsPerInch), scaled(box.width, dotsPerInch),
+            scaled(box.height, dotsPerInch)};
+}
+
+Measured measureAt(const Subject &kanvo, int dotsPerInch)
 {
     const SystemDensity density(static_cast<DWORD>(dotsPerInch));
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
     clickByMessage(form.button);
     const std::string at = " at " + std::to_string(dotsPerInch) + " dpi";
-    checkTestRunLines(form.memo, "a press" + at);
+    checkTestRunLines(form.memo, kanvo.press, "a press" + at);
     const Measured measured{clientBox(form.window), boxInClient(form.window, form.button),
                             boxInClient(form.window, form.memo), linePitch(form.memo)};
     saveCapture(form.window, L"kanvo-" + std::to_wstring(dotsPerInch) + L"dpi.bmp");
 
-    const Box client{0, 0, scaled(284, dotsPerInch), scaled(282, dotsPerInch)};
+    const auto [width, height] = kanvo.design.pair("Form1", "client");
+    const Box client{0, 0, scaled(width, dotsPerInch), scaled(height, dotsPerInch)};
     check(measured.client == client,
           "the client area" + at + " is " + show(client) + ", got " + show(measured.client));
-    const Box button{scaled(6, dotsPerInch), scaled(4, dotsPerInch), scaled(75, dotsPerInch),
-                     scaled(25, dotsPerInch)};
+    const Box button = scaled(designed(kanvo.design, "Button1"), dotsPerInch);
     check(measured.button == button,
           "Button1" + at + " lies at " + show(button) + ", got " + show(measured.button));
-    const int memoHeight = scaled(251, dotsPerInch);
+    const int memoHeight = scaled(designed(kanvo.design, "Memo1").height, dotsPerInch);
     const Box memo{0, client.height - memoHeight, client.width, memoHeight};
     check(measured.memo == memo, "Memo1" + at + " lies at " + show(memo) + ", got " + show(measured.memo));
     program.close(form);
@@ -111,11 +117,14 @@ Measured measureAt(const std::wstring &kanvo, int dotsPerInch)
 
 } // namespace
 
-void scenarios::densities(const std::wstring &kanvo)
+void scenarios::densities(const Subject &kanvo)
 {
     const Measured design = measureAt(kanvo, 96);
-    check(design.pitch > 15, "the text box's lines are " + std::to_string(design.pitch) +
-                                 " pixels apart at 96 dpi, more than its font's character height of 15");
+    const int fontHeight = kanvo.design.number("Memo1", "font-height");
+    check(design.pitch > fontHeight,
+          "the text box's lines are " + std::to_string(design.pitch) +
+              " pixels apart at 96 dpi, more than its font's character height of " +
+              std::to_string(fontHeight));
     for (const int dotsPerInch : {144, 192}) {
         const Measured measured = measureAt(kanvo, dotsPerInch);
         const int proportional = design.pitch * dotsPerInch;

@@ -42,17 +42,6 @@ Box boxOf(const RECT &frame)
     return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// What one press produces: the result "-1", then for k = 2..502 the number
-// 998 + k, four spaces and its double, one line each.
-std::vector<std::wstring> expectedLines()
-{
-    std::vector<std::wstring> lines{L"-1"};
-    for (int k = 2; k <= 502; ++k) {
-        lines.push_back(std::to_wstring(998 + k) + L"    " + std::to_wstring(2 * (998 + k)));
-    }
-    return lines;
-}
-
 // A 32-bit bitmap whose rows go from the top down.
 BITMAPINFOHEADER topDownRgb(int width, int height)
 {
@@ -104,6 +93,18 @@ std::string narrow(const std::wstring &text)
     return result;
 }
 
+std::wstring widen(const std::string &text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    const auto length = static_cast<int>(text.size());
+    const int characters = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(characters), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, result.data(), characters);
+    return result;
+}
+
 std::wstring fullPath(const std::wstring &path)
 {
     DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -122,6 +123,12 @@ std::string show(const Box &box)
 {
     return "(" + std::to_string(box.left) + "," + std::to_string(box.top) + " " + std::to_string(box.width) +
            "x" + std::to_string(box.height) + ")";
+}
+
+Box designed(const oracle::Design &design, const std::string &control)
+{
+    const oracle::Bounds box = design.bounds(control);
+    return {box.left, box.top, box.width, box.height};
 }
 
 Box clientBox(HWND window)
@@ -252,19 +259,18 @@ std::vector<std::wstring> linesOf(const std::wstring &text)
     }
 }
 
-void checkTestRunLines(HWND memo, const std::string &when)
+void checkTestRunLines(HWND memo, const std::vector<std::string> &press, const std::string &when)
 {
     const std::vector<std::wstring> lines = linesOf(textOf(memo));
-    const std::vector<std::wstring> expected = expectedLines();
-    for (std::size_t i = 0; i < std::min(lines.size(), expected.size()); ++i) {
-        if (lines[i] != expected[i]) {
+    for (std::size_t i = 0; i < std::min(lines.size(), press.size()); ++i) {
+        if (narrow(lines[i]) != press[i]) {
             throw CheckFailed(when + ": line " + std::to_string(i + 1) + " reads \"" + narrow(lines[i]) +
-                              "\", expected \"" + narrow(expected[i]) + "\"");
+                              "\", expected \"" + press[i] + "\"");
         }
     }
-    check(lines.size() == expected.size(),
-          when + ": the text box holds the 502 lines of the test run (it holds " +
-              std::to_string(lines.size()) + R"(, separated by "\r\n"))");
+    check(lines.size() == press.size(), when + ": the text box holds the " + std::to_string(press.size()) +
+                                            " lines of the test run (it holds " +
+                                            std::to_string(lines.size()) + R"(, separated by "\r\n"))");
 }
 
 void clickByMessage(HWND button)
@@ -358,8 +364,9 @@ std::vector<HWND> Program::windows() const
     return found;
 }
 
-Form Program::waitForForm() const
+Form Program::waitForForm(const oracle::Design &design) const
 {
+    const std::string &caption = design.text("Form1", "caption");
     WaitForInputIdle(process_.hProcess, startTimeout);
     HWND found = nullptr;
     const bool appeared = eventually(
@@ -367,7 +374,7 @@ Form Program::waitForForm() const
             for (HWND window : windows()) {
                 std::wstring title(64, L'\0');
                 title.resize(static_cast<std::size_t>(GetWindowTextW(window, title.data(), 64)));
-                if (title == L"Form1") {
+                if (narrow(title) == caption) {
                     found = window;
                 }
             }
@@ -377,7 +384,7 @@ Form Program::waitForForm() const
     if (const std::optional<DWORD> code = exitCode(0)) {
         throw CheckFailed("kanvo.exe ended before its window appeared, exit code " + std::to_string(*code));
     }
-    check(appeared, "kanvo.exe shows a window titled \"Form1\"");
+    check(appeared, "kanvo.exe shows a window titled \"" + caption + "\"");
     return {found, childOfClass(found, L"Button"), childOfClass(found, L"Edit")};
 }
 

@@ -4,6 +4,8 @@
 // controls read and driven through window messages.
 #pragma once
 
+#include "oracle.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -31,6 +33,7 @@ void check(bool passed, const std::string &what);
 bool eventually(const std::function<bool()> &condition, DWORD timeout = replyTimeout);
 
 std::string narrow(const std::wstring &text);
+std::wstring widen(const std::string &text);
 std::wstring fullPath(const std::wstring &path);
 std::wstring folderOf(const std::wstring &path);
 
@@ -41,6 +44,8 @@ struct Box {
 };
 
 std::string show(const Box &box);
+// A control's bounds as the design gives them.
+Box designed(const oracle::Design &design, const std::string &control);
 Box clientBox(HWND window);
 Box boxInClient(HWND parent, HWND child);
 Box outerBox(HWND window);
@@ -67,9 +72,9 @@ std::wstring textOf(HWND window);
 void send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 std::vector<std::wstring> linesOf(const std::wstring &text);
 
-// Compares the text box's text with the 502 lines of one press, naming the
+// Compares the text box's text with the lines of one press, naming the
 // first difference.
-void checkTestRunLines(HWND memo, const std::string &when);
+void checkTestRunLines(HWND memo, const std::vector<std::string> &press, const std::string &when);
 
 void clickByMessage(HWND button);
 // A click as the mouse makes it, queued for the program's message loop.
@@ -80,6 +85,13 @@ HWND focusOf(HWND window);
 LONG_PTR styleOf(HWND window);
 LONG_PTR extendedStyleOf(HWND window);
 bool has(LONG_PTR style, LONG_PTR bits);
+
+// kanvo.exe and what its window and a press must show.
+struct Subject {
+    std::wstring program;
+    oracle::Design design;
+    std::vector<std::string> press;
+};
 
 // kanvo.exe's window and its two controls.
 struct Form {
@@ -102,8 +114,8 @@ public:
     std::optional<DWORD> exitCode(DWORD timeout) const;
     // The program's visible top-level windows.
     std::vector<HWND> windows() const;
-    // Waits for the window titled "Form1" and finds its controls.
-    Form waitForForm() const;
+    // Waits for the window with the designed caption and finds its controls.
+    Form waitForForm(const oracle::Design &design) const;
     // Asks the window to close, as its close box does, and checks that the
     // program then ends normally.
     void close(const Form &form) const;

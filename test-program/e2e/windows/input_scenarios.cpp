@@ -13,13 +13,13 @@
 
 using namespace driver;
 
-void scenarios::press(const std::wstring &kanvo)
+void scenarios::press(const Subject &kanvo)
 {
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
 
     clickByMessage(form.button);
-    checkTestRunLines(form.memo, "after the first press");
+    checkTestRunLines(form.memo, kanvo.press, "after the first press");
 
     const std::wstring typed = L"typed by the user\r\nover two lines";
     send(form.memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
@@ -27,7 +27,7 @@ void scenarios::press(const std::wstring &kanvo)
     clickByMouse(form.button);
     check(eventually([&] { return textOf(form.memo) != typed; }),
           "a mouse click on the button runs the test again");
-    checkTestRunLines(form.memo, "after the second press");
+    checkTestRunLines(form.memo, kanvo.press, "after the second press");
 
     program.close(form);
 }
@@ -134,11 +134,11 @@ bool showsFocus(HWND control, bool isButton)
 
 } // namespace
 
-void scenarios::keyboard(const std::wstring &kanvo, const std::wstring &table)
+void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
 {
     const std::vector<KeyRow> rows = readKeyTable(table);
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
     const std::map<std::string, HWND> controls{{"Button1", form.button}, {"Memo1", form.memo}};
     const auto controlNamed = [&](const std::string &name) {
         const auto found = controls.find(name);
@@ -170,16 +170,16 @@ void scenarios::keyboard(const std::wstring &kanvo, const std::wstring &table)
               }),
               after + ", " + row.focus + " has the focus and shows it");
         if (row.memo == "press") {
-            check(eventually([&] { return linesOf(textOf(form.memo)).size() == 502; }),
+            check(eventually([&] { return linesOf(textOf(form.memo)).size() == kanvo.press.size(); }),
                   after + ", the button's run lists its lines");
-            checkTestRunLines(form.memo, after);
+            checkTestRunLines(form.memo, kanvo.press, after);
         } else if (row.memo == "initial" || row.memo == "newline" || row.memo == "same") {
             if (row.memo == "initial") {
-                expected = L"Memo1";
+                expected = widen(kanvo.design.text("Memo1", "text"));
             }
             check(eventually([&] { return textOf(form.memo) == expected; }),
                   after + ", the text box holds " +
-                      (row.memo == "initial" ? "its one line \"Memo1\""
+                      (row.memo == "initial" ? "its one line as designed"
                        : row.memo == "same"  ? "what it held before"
                                              : "one line break more at the caret"));
         } else {

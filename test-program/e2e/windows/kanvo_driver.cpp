@@ -3,13 +3,15 @@
 // and inspects the built file's resources. Each command prints what it
 // checked and exits non-zero at the first check that fails.
 //
-//   kanvo_driver window KANVO_EXE       the window as it first appears; closing ends the program
-//   kanvo_driver press KANVO_EXE        the button's test run, twice, over text the user typed
-//   kanvo_driver keyboard KANVO_EXE TABLE   the keys of the keyboard table and their effects
-//   kanvo_driver resize KANVO_EXE       the text box follows the window's size, the button stays
-//   kanvo_driver densities KANVO_EXE    at 96, 144 and 192 dpi: sizes, places and fonts scaled
-//   kanvo_driver repaint KANVO_EXE      presses in quick succession never leave the text box blank
-//   kanvo_driver comma-locale KANVO_EXE the lines under a user locale with a decimal comma
+// The commands that run the program take it with the design table and the
+// lines of a press that its window must show (KANVO = KANVO_EXE DESIGN PRESS):
+//   kanvo_driver window KANVO           the window as it first appears; closing ends the program
+//   kanvo_driver press KANVO            the button's test run, twice, over text the user typed
+//   kanvo_driver keyboard KANVO TABLE   the keys of the keyboard table and their effects
+//   kanvo_driver resize KANVO           the text box follows the window's size, the button stays
+//   kanvo_driver densities KANVO        at 96, 144 and 192 dpi: sizes, places and fonts scaled
+//   kanvo_driver repaint KANVO          presses in quick succession never leave the text box blank
+//   kanvo_driver comma-locale KANVO     the lines under a user locale with a decimal comma
 //   kanvo_driver without-library KANVO_EXE   a copy of the program alone in a folder does not start
 //   kanvo_driver shortcut LNK KANVO_EXE   the shortcut leads to the program, whose button then works
 //   kanvo_driver resources FILE         version block, manifest and main icon
@@ -35,6 +37,16 @@ Command onFile(void (*scenario)(const std::wstring &))
     return {1, [scenario](const std::vector<std::wstring> &files) { scenario(files[0]); }};
 }
 
+driver::Subject subjectOf(const std::vector<std::wstring> &files)
+{
+    return {files[0], oracle::Design(driver::narrow(files[1])), oracle::pressLines(driver::narrow(files[2]))};
+}
+
+Command onProgram(void (*scenario)(const driver::Subject &))
+{
+    return {3, [scenario](const std::vector<std::wstring> &files) { scenario(subjectOf(files)); }};
+}
+
 } // namespace
 
 int main()
@@ -42,14 +54,15 @@ int main()
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const std::map<std::wstring, Command> commands{
-        {L"window", onFile(scenarios::window)},
-        {L"press", onFile(scenarios::press)},
+        {L"window", onProgram(scenarios::window)},
+        {L"press", onProgram(scenarios::press)},
         {L"keyboard",
-         {2, [](const std::vector<std::wstring> &files) { scenarios::keyboard(files[0], files[1]); }}},
-        {L"resize", onFile(scenarios::resize)},
-        {L"densities", onFile(scenarios::densities)},
-        {L"repaint", onFile(scenarios::repaint)},
-        {L"comma-locale", onFile(scenarios::commaLocale)},
+         {4,
+          [](const std::vector<std::wstring> &files) { scenarios::keyboard(subjectOf(files), files[3]); }}},
+        {L"resize", onProgram(scenarios::resize)},
+        {L"densities", onProgram(scenarios::densities)},
+        {L"repaint", onProgram(scenarios::repaint)},
+        {L"comma-locale", onProgram(scenarios::commaLocale)},
         {L"without-library", onFile(scenarios::withoutLibrary)},
         {L"shortcut",
          {2, [](const std::vector<std::wstring> &files) { scenarios::shortcut(files[0], files[1]); }}},

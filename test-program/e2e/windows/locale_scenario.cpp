@@ -90,7 +90,7 @@ void announceSettingChange(DWORD thread)
 
 } // namespace
 
-void scenarios::commaLocale(const std::wstring &kanvo)
+void scenarios::commaLocale(const Subject &kanvo)
 {
     // A decimal comma and a thousands point, as in German.
     const UserLocale german{{L"sDecimal", L","}, {L"sThousand", L"."}};
@@ -99,14 +99,14 @@ void scenarios::commaLocale(const std::wstring &kanvo)
     check(userLocaleInfo(LOCALE_SDECIMAL) == L"," && userLocaleInfo(LOCALE_STHOUSAND) == L".",
           "the user locale now has a decimal comma and a thousands point");
 
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
     clickByMessage(form.button);
-    checkTestRunLines(form.memo, "under the comma locale");
+    checkTestRunLines(form.memo, kanvo.press, "under the comma locale");
 
     announceSettingChange(GetWindowThreadProcessId(form.window, nullptr));
     clickByMessage(form.button);
-    checkTestRunLines(form.memo, "after the program heard of a change of settings");
+    checkTestRunLines(form.memo, kanvo.press, "after the program heard of a change of settings");
 
     program.close(form);
 }

@@ -77,12 +77,12 @@ void removeEarlierFaults()
 
 } // namespace
 
-void scenarios::repaint(const std::wstring &kanvo)
+void scenarios::repaint(const Subject &kanvo)
 {
     constexpr int presses = 120;
     removeEarlierFaults();
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
     const Box memo = outerBox(form.memo);
 
     int faulty = 0;
@@ -115,6 +115,6 @@ void scenarios::repaint(const std::wstring &kanvo)
                            std::to_string(faulty) + " captures did not" + firstFault);
     check(notAtTop == 0, "after each press the text box shows its first line; " + std::to_string(notAtTop) +
                              " presses left it scrolled");
-    checkTestRunLines(form.memo, "after the presses");
+    checkTestRunLines(form.memo, kanvo.press, "after the presses");
     program.close(form);
 }

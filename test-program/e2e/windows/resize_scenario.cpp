@@ -5,24 +5,27 @@
 
 using namespace driver;
 
-void scenarios::resize(const std::wstring &kanvo)
+void scenarios::resize(const Subject &kanvo)
 {
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
     clickByMessage(form.button);
 
     struct Size {
         int width, height;
     };
+    const auto [width, height] = kanvo.design.pair("Form1", "client");
+    const Box designedButton = designed(kanvo.design, "Button1");
+    const int memoTop = designed(kanvo.design, "Memo1").top;
     for (const Size wanted :
-         {Size{420, 500}, Size{200, 120}, Size{600, 282}, Size{284, 600}, Size{284, 282}}) {
+         {Size{420, 500}, Size{200, 120}, Size{600, height}, Size{width, 600}, Size{width, height}}) {
         RECT frame{0, 0, wanted.width, wanted.height};
         AdjustWindowRectEx(&frame, static_cast<DWORD>(styleOf(form.window)), FALSE,
                            static_cast<DWORD>(extendedStyleOf(form.window)));
         SetWindowPos(form.window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         const std::string size = std::to_string(wanted.width) + "x" + std::to_string(wanted.height);
-        const Box wantedMemo{0, 31, wanted.width, wanted.height - 31};
+        const Box wantedMemo{0, memoTop, wanted.width, wanted.height - memoTop};
         Box client{};
         Box memo{};
         Box button{};
@@ -34,10 +37,10 @@ void scenarios::resize(const std::wstring &kanvo)
         });
         check(followed, "at client size " + size + " the text box spans " + show(wantedMemo) + ": client " +
                             show(client) + ", text box " + show(memo));
-        check(button == Box{6, 4, 75, 25},
-              "at client size " + size + " the button stays at (6,4 75x25), got " + show(button));
+        check(button == designedButton, "at client size " + size + " the button stays at " +
+                                            show(designedButton) + ", got " + show(button));
     }
-    checkTestRunLines(form.memo, "after resizing");
+    checkTestRunLines(form.memo, kanvo.press, "after resizing");
 
     program.close(form);
 }

@@ -20,18 +20,21 @@ std::wstring lowercase(std::wstring text)
 
 } // namespace
 
-void scenarios::window(const std::wstring &kanvo)
+void scenarios::window(const Subject &kanvo)
 {
-    const Program program(kanvo);
-    const Form form = program.waitForForm();
+    const Program program(kanvo.program);
+    const Form form = program.waitForForm(kanvo.design);
 
-    check(program.windows() == std::vector<HWND>{form.window}, "Form1 is the program's only visible window");
-    check(GetWindow(form.window, GW_OWNER) == nullptr, "Form1 has no owner window");
+    check(program.windows() == std::vector<HWND>{form.window},
+          "the window is the program's only visible one");
+    check(GetWindow(form.window, GW_OWNER) == nullptr, "the window has no owner window");
     check(has(extendedStyleOf(form.window), WS_EX_APPWINDOW),
-          "Form1 carries its own taskbar button (WS_EX_APPWINDOW)");
+          "the window carries its own taskbar button (WS_EX_APPWINDOW)");
 
     const Box client = clientBox(form.window);
-    check(client.width == 284 && client.height == 282, "the client area is 284x282, got " + show(client));
+    const auto [width, height] = kanvo.design.pair("Form1", "client");
+    check(client == Box{0, 0, width, height}, "the client area is " + std::to_string(width) + "x" +
+                                                  std::to_string(height) + ", got " + show(client));
     const Box outer = outerBox(form.window);
     const int expectedLeft =
         std::max(GetSystemMetrics(SM_XVIRTUALSCREEN), (GetSystemMetrics(SM_CXSCREEN) - outer.width) / 2);
@@ -43,17 +46,21 @@ void scenarios::window(const std::wstring &kanvo)
 
     check(childrenOf(form.window).size() == 2, "the window holds two controls");
     const Box button = boxInClient(form.window, form.button);
-    check(button == Box{6, 4, 75, 25}, "Button1 lies at (6,4 75x25), got " + show(button));
+    const Box designedButton = designed(kanvo.design, "Button1");
+    check(button == designedButton, "Button1 lies at " + show(designedButton) + ", got " + show(button));
     const Box memo = boxInClient(form.window, form.memo);
-    check(memo == Box{0, 31, 284, 251}, "Memo1 lies at (0,31 284x251), got " + show(memo));
+    const Box designedMemo = designed(kanvo.design, "Memo1");
+    check(memo == designedMemo, "Memo1 lies at " + show(designedMemo) + ", got " + show(memo));
 
-    check(textOf(form.button) == L"Button1", "the button reads \"Button1\"");
+    const std::string &caption = kanvo.design.text("Button1", "caption");
+    check(narrow(textOf(form.button)) == caption, "the button reads \"" + caption + "\"");
     const LONG_PTR buttonStyle = styleOf(form.button);
     const LONG_PTR buttonKind = buttonStyle & BS_TYPEMASK;
     check((buttonKind == BS_PUSHBUTTON || buttonKind == BS_DEFPUSHBUTTON) && has(buttonStyle, WS_TABSTOP),
           "the button is a push button and a tab stop");
 
-    check(textOf(form.memo) == L"Memo1", "the text box holds the one line \"Memo1\"");
+    const std::string &initial = kanvo.design.text("Memo1", "text");
+    check(narrow(textOf(form.memo)) == initial, "the text box holds the one line \"" + initial + "\"");
     const LONG_PTR memoStyle = styleOf(form.memo);
     check(has(memoStyle, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP),
           "the text box is multi-line, takes Enter, has a vertical scroll bar and is a tab stop");
