@@ -281,7 +281,8 @@ def lifecycle(args):
         shortcut, entries = check_installed(wine, stage, empty, installed, args.version, args.vendor)
         if shortcut:
             program = wine.windows_path(f"{INSTALL_DIR}/{args.bindir}/{args.program}")
-            driven = subprocess.run([args.wine, args.driver, "shortcut", wine.windows_path(shortcut), program],
+            driven = subprocess.run([args.wine, args.driver, "shortcut", wine.windows_path(shortcut), program,
+                                     args.design, args.press],
                                     env=wine.env, stdin=subprocess.DEVNULL).returncode
             check(driven == 0, "the shortcut starts the installed program, and a press gives the 502 lines")
 
@@ -329,6 +330,8 @@ def main():
     life.add_argument("--program", required=True)
     life.add_argument("--library", required=True)
     life.add_argument("--driver", required=True, help="kanvo_driver.exe")
+    life.add_argument("--design", required=True, help="the design table that the driver checks the window against")
+    life.add_argument("--press", required=True, help="the lines that a press must show")
     life.add_argument("--prefix", required=True)
     life.add_argument("--prefix-script", required=True)
     life.add_argument("--wine-arch", required=True)

@@ -13,7 +13,7 @@
 //   kanvo_driver repaint KANVO          presses in quick succession never leave the text box blank
 //   kanvo_driver comma-locale KANVO     the lines under a user locale with a decimal comma
 //   kanvo_driver without-library KANVO_EXE   a copy of the program alone in a folder does not start
-//   kanvo_driver shortcut LNK KANVO_EXE   the shortcut leads to the program, whose button then works
+//   kanvo_driver shortcut LNK KANVO     the shortcut leads to the program, whose button then works
 //   kanvo_driver resources FILE         version block, manifest and main icon
 //   kanvo_driver missing-resources FILE the resource check finds both faults in a file without them
 #include "driver.h"
@@ -65,7 +65,10 @@ int main()
         {L"comma-locale", onProgram(scenarios::commaLocale)},
         {L"without-library", onFile(scenarios::withoutLibrary)},
         {L"shortcut",
-         {2, [](const std::vector<std::wstring> &files) { scenarios::shortcut(files[0], files[1]); }}},
+         {4,
+          [](const std::vector<std::wstring> &files) {
+              scenarios::shortcut(files[0], subjectOf({files.begin() + 1, files.end()}));
+          }}},
         {L"resources", onFile(scenarios::resources)},
         {L"missing-resources", onFile(scenarios::missingResources)},
     };

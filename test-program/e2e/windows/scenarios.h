@@ -17,7 +17,7 @@ void densities(const driver::Subject &kanvo);
 void repaint(const driver::Subject &kanvo);
 void commaLocale(const driver::Subject &kanvo);
 void withoutLibrary(const std::wstring &kanvo);
-void shortcut(const std::wstring &shortcut, const std::wstring &program);
+void shortcut(const std::wstring &shortcut, const driver::Subject &kanvo);
 void resources(const std::wstring &file);
 void missingResources(const std::wstring &file);
 

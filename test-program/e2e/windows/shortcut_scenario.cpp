@@ -70,13 +70,14 @@ bool samePath(const std::wstring &left, const std::wstring &right)
 
 } // namespace
 
-void scenarios::shortcut(const std::wstring &shortcut, const std::wstring &program)
+void scenarios::shortcut(const std::wstring &shortcut, const driver::Subject &kanvo)
 {
+    const std::wstring &program = kanvo.program;
     const Link link = readLink(shortcut);
     check(samePath(link.target, program),
           "it leads to " + narrow(program) + " (" + narrow(link.target) + ")");
     check(samePath(link.folder, folderOf(program)),
           "it starts the program in its folder (" + narrow(link.folder) + ")");
     check(PathFileExistsW(link.target.c_str()) != FALSE, "the program is there");
-    press(link.target);
+    press({link.target, kanvo.design, kanvo.press});
 }
