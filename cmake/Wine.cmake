@@ -35,25 +35,18 @@ set(KANVO_WINE_ENVIRONMENT
     WINEDEBUG=-all
     "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-add_test(NAME wine_prefix
-    COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX} ${KANVO_WINE_ARCH}
-        ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
-add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
-# wineboot must not open windows on a developer's own display.
-set_tests_properties(wine_prefix wine_stop PROPERTIES
-    ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"
-    ENVIRONMENT_MODIFICATION DISPLAY=unset:
-    LABELS wine
-    TIMEOUT 300)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
-set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
-
-# Every Wine test runs on the display, not only the GUI ones: the first process
-# of a Wine session fixes the desktop's display for all the others, so a
-# console test started without one would leave a GUI test beside it unable to
-# open a window.
+# The first process of a Wine session fixes the desktop's display for all the
+# others, and the session starts with the prefix, so every Wine test runs on the
+# one display, the console tests as much as the GUI ones.
 add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
-set_tests_properties(xvfb_start xvfb_stop PROPERTIES LABELS wine)
+add_test(NAME wine_prefix
+    COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX}
+        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
+add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
+set_tests_properties(wine_prefix wine_stop xvfb_start xvfb_stop PROPERTIES LABELS wine)
+set_tests_properties(wine_prefix wine_stop PROPERTIES ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED xvfb)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 # The display goes only once Wine has let go of it.
 set_tests_properties(xvfb_stop PROPERTIES DEPENDS wine_stop)
 
@@ -95,3 +88,9 @@ add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
 target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})
 kanvo_add_wine_test(NAME wine_harness COMMAND wine_harness_test)
+# A test's time is its program's: the harness's test program run as ctest runs
+# it, its output read through a pipe, lasts within a few seconds of the same
+# run with its output in a file, which nothing else can hold open.
+kanvo_add_wine_test(NAME wine_test_time
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${KANVO_WINE};$<TARGET_FILE:wine_harness_test>"
+        -P ${KANVO_WINE_SCRIPTS}/test_time.cmake)
