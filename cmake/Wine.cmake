@@ -88,9 +88,7 @@ add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
 target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})
 kanvo_add_wine_test(NAME wine_harness COMMAND wine_harness_test)
-# A test's time is its program's: the harness's test program run as ctest runs
-# it, its output read through a pipe, lasts within a few seconds of the same
-# run with its output in a file, which nothing else can hold open.
+# A test's time is its program's (the script says how it tells).
 kanvo_add_wine_test(NAME wine_test_time
-    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${KANVO_WINE};$<TARGET_FILE:wine_harness_test>"
-        -P ${KANVO_WINE_SCRIPTS}/test_time.cmake)
+    COMMAND ${KANVO_WINE_SCRIPTS}/test_time.sh ${KANVO_WINE} $<TARGET_FILE:wine_harness_test>)
+set_tests_properties(wine_test_time PROPERTIES RUN_SERIAL ON)
