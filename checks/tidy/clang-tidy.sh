@@ -7,7 +7,8 @@
 # own kernels and rounding guard, and the folders named for a platform or a
 # processor. The 32-bit Windows build reads only Trelix's code again (its
 # calling conventions and x87 unit); the 64-bit one has read the widget
-# layer's with the wider types already.
+# layer's with the wider types already. The analyzer's depth is the unit's
+# (clang-tidy-depth).
 #
 #   checks/tidy/clang-tidy.sh
 set -euo pipefail
@@ -34,12 +35,14 @@ tidy() {
         done < <("$compiler" -x c++ -E -v - </dev/null 2>&1 |
             sed -n '/<...> search starts here:/,/End of search list/p' | grep '/c++')
     fi
-    run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -quiet -j "$(nproc)" -p "$build" "${args[@]}" "$units" >"$log" 2>&1 ||
-        status=$?
-    grep -v '^clang-tidy-14 \|^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' "$log" || true
-    echo "clang-tidy: $1, $(grep -c '^clang-tidy-14 ' "$log") units, exit status $status"
-    return "$status"
+    run-clang-tidy-14 -clang-tidy-binary checks/tidy/clang-tidy-depth -quiet -j "$(nproc)" -p "$build" \
+        "${args[@]}" "$units" >"$log" 2>&1 || status=$?
+    sed 's/\x1b\[[0-9;]*m//g' "$log" |
+        grep -v '^checks/tidy/clang-tidy-depth \|^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' || true
+    echo "clang-tidy: $1, $(grep -c '^checks/tidy/clang-tidy-depth ' "$log") units, exit status $status"
+    [ "$status" -eq 0 ] || failed+=("$1")
 }
+failed=()
 
 ours="$PWD/(conversion-library|widget-layer|test-program|test-tools|checks)/"
 unit='[^/]*\.(c|cpp)$'
@@ -47,3 +50,4 @@ tidy default "$ours.*\.(c|cpp)\$"
 tidy mingw-x64 "$ours(.*/)?(src|win32|windows|wine|x86)/$unit"
 tidy mingw-i686 "$PWD/conversion-library/(src|tests/(windows|x86))/$unit"
 tidy linux-aarch64 "$PWD/conversion-library/(src|tests/aarch64)/$unit"
+[ ${#failed[@]} -eq 0 ] || { echo "clang-tidy: findings in ${failed[*]}" >&2; exit 1; }
