@@ -21,8 +21,9 @@ find_program(KANVO_WINEBOOT NAMES wineboot NO_CMAKE_FIND_ROOT_PATH)
 set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb.json)
 set(KANVO_WINE_SCRIPTS ${PROJECT_SOURCE_DIR}/test-tools/wine)
-# A 32-bit prefix for the 32-bit build, as on the system the program was made
-# for; it is also half the size and made in half the time.
+# A 32-bit prefix for the 32-bit build, so that its programs run as on a
+# 32-bit Windows, with no 64-bit system beside them to hide a fault of the
+# 32-bit build; such a prefix is also half the size and made in half the time.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(KANVO_WINE_ARCH win32)
 else()
