@@ -17,6 +17,7 @@ target_sources(gtest INTERFACE ${PROJECT_SOURCE_DIR}/test-tools/wine/started_thr
 # Wine test with a message naming what to install.
 find_program(KANVO_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINEBOOT NAMES wineboot NO_CMAKE_FIND_ROOT_PATH)
+find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
 
 set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb.json)
@@ -29,11 +30,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
     set(KANVO_WINE_ARCH win64)
 endif()
-# The session's server is started before the prefix exists (prefix.sh), so it
-# is the one of the prefix's own architecture, as Wine's loader would choose:
-# Debian's wineserver command always starts the 64-bit one.
-math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
-find_program(KANVO_WINE_SERVER NAMES wineserver${bits} PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 # The empty overrides keep wineboot from offering to install Mono and Gecko.
 set(KANVO_WINE_ENVIRONMENT
     WINEPREFIX=${KANVO_WINE_PREFIX}
@@ -46,8 +42,8 @@ set(KANVO_WINE_ENVIRONMENT
 add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
 add_test(NAME wine_prefix
     COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX}
-        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINE_SERVER})
-add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINE_SERVER})
+        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
+add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
 set_tests_properties(wine_prefix wine_stop xvfb_start xvfb_stop PROPERTIES LABELS wine)
 set_tests_properties(wine_prefix wine_stop PROPERTIES ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED xvfb)

@@ -29,11 +29,13 @@ create)
     mkdir -p "$prefix"
     : >"$log"
     # Without -p the server, and with it the session, would end with the last
-    # test program, and the next test would start the session anew.
+    # test program, and the next test would start the session anew. The
+    # server that makes the prefix's registry gives it its architecture.
+    export WINEARCH=$arch
     status=0
     {
         "$wineserver" -p &&
-            WINEARCH=$arch "$wineboot" -i &&
+            "$wineboot" -i &&
             # A program that crashes, or calls an import that Wine could only
             # stub, then prints a backtrace and ends, instead of waiting in a
             # crash dialog until the test times out.
