@@ -15,14 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 # tidy PRESET UNITS: reads the preset's units whose paths match the regular
-# expression UNITS, and prints what clang-tidy found, without the command
-# lines that run-clang-tidy-14 prints for every unit. clang reads a cross
-# build's units for its target, with the cross compiler's own C++ headers,
-# which it does not find by itself; GCC's options that this clang has not for
-# the target (stack clash protection on 64-bit ARM) are passed on and left
-# unused.
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# expression UNITS, leaving clang-tidy's output in logs/PRESET and its exit
+# status in logs/PRESET.status. clang reads a cross build's units for its
+# target, with the cross compiler's own C++ headers, which it does not find by
+# itself; GCC's options that this clang has not for the target (stack clash
+# protection on 64-bit ARM) are passed on and left unused.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 tidy() {
     local build=build/$1 units=$2 args=() compiler folder status=0
     cmake --preset "$1" >/dev/null
@@ -36,18 +35,28 @@ tidy() {
             sed -n '/<...> search starts here:/,/End of search list/p' | grep '/c++')
     fi
     run-clang-tidy-14 -clang-tidy-binary checks/tidy/clang-tidy-depth -quiet -j "$(nproc)" -p "$build" \
-        "${args[@]}" "$units" >"$log" 2>&1 || status=$?
-    sed 's/\x1b\[[0-9;]*m//g' "$log" |
-        grep -v '^checks/tidy/clang-tidy-depth \|^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' || true
-    echo "clang-tidy: $1, $(grep -c '^checks/tidy/clang-tidy-depth ' "$log") units, exit status $status"
-    [ "$status" -eq 0 ] || failed+=("$1")
+        "${args[@]}" "$units" >"$logs/$1" 2>&1 || status=$?
+    echo "$status" >"$logs/$1.status"
 }
-failed=()
 
+# The four runs at once, so that no processor waits for the last units of one
+# run while the next has not begun.
 ours="$PWD/(conversion-library|widget-layer|test-program|test-tools|checks)/"
 unit='[^/]*\.(c|cpp)$'
-tidy default "$ours.*\.(c|cpp)\$"
-tidy mingw-x64 "$ours(.*/)?(src|win32|windows|wine|x86)/$unit"
-tidy mingw-i686 "$PWD/conversion-library/(src|tests/(windows|x86))/$unit"
-tidy linux-aarch64 "$PWD/conversion-library/(src|tests/aarch64)/$unit"
+tidy default "$ours.*\.(c|cpp)\$" &
+tidy mingw-x64 "$ours(.*/)?(src|win32|windows|wine|x86)/$unit" &
+tidy mingw-i686 "$PWD/conversion-library/(src|tests/(windows|x86))/$unit" &
+tidy linux-aarch64 "$PWD/conversion-library/(src|tests/aarch64)/$unit" &
+wait
+
+# What clang-tidy found, without the command line that run-clang-tidy-14
+# prints for every unit.
+failed=()
+for preset in default mingw-x64 mingw-i686 linux-aarch64; do
+    sed 's/\x1b\[[0-9;]*m//g' "$logs/$preset" |
+        grep -v '^checks/tidy/clang-tidy-depth \|^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' || true
+    status=$(cat "$logs/$preset.status" 2>/dev/null || echo "none")
+    echo "clang-tidy: $preset, $(grep -c '^checks/tidy/clang-tidy-depth ' "$logs/$preset") units, exit status $status"
+    [ "$status" = 0 ] || failed+=("$preset")
+done
 [ ${#failed[@]} -eq 0 ] || { echo "clang-tidy: findings in ${failed[*]}" >&2; exit 1; }
