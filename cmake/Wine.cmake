@@ -40,9 +40,12 @@ set(KANVO_WINE_ENVIRONMENT
 # others, and the session starts with the prefix, so every Wine test runs on the
 # one display, the console tests as much as the GUI ones.
 add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
+add_executable(wine_session_keeper ${KANVO_WINE_SCRIPTS}/session_keeper.c)
+target_link_libraries(wine_session_keeper PRIVATE user32)
 add_test(NAME wine_prefix
     COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX}
-        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
+        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log $<TARGET_FILE:wine_session_keeper>
+        ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
 add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
 set_tests_properties(wine_prefix wine_stop xvfb_start xvfb_stop PROPERTIES LABELS wine)
 set_tests_properties(wine_prefix wine_stop PROPERTIES ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
