@@ -1,30 +1,36 @@
-# Warnings for every target of the project; the presets turn them into errors.
-add_compile_options(-Wall -Wextra -Wpedantic)
+# kanvo_options: the flags that every target of the project is built with,
+# linked to each of them at the end of the top-level CMakeLists.txt. Warnings
+# (the presets turn them into errors), the hardening of every binary we ship,
+# and the sanitizers of the build (cmake/Sanitizers.cmake).
+add_library(kanvo_options INTERFACE)
+target_compile_options(kanvo_options INTERFACE -Wall -Wextra -Wpedantic)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake)
+target_link_libraries(kanvo_options INTERFACE kanvo_sanitizers)
 
-# Hardening of every binary we ship.
 include(CheckPIESupported)
 check_pie_supported()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    add_compile_options(-fstack-protector-strong -fstack-clash-protection)
+    target_compile_options(kanvo_options INTERFACE -fstack-protector-strong -fstack-clash-protection)
     # Control-flow protection is the processor's: CET on x86, pointer
     # authentication and branch targets on 64-bit ARM.
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-        add_compile_options(-mbranch-protection=standard)
+        target_compile_options(kanvo_options INTERFACE -mbranch-protection=standard)
     else()
-        add_compile_options(-fcf-protection)
+        target_compile_options(kanvo_options INTERFACE -fcf-protection)
     endif()
     # Fortification needs the optimiser and clashes with the sanitizers' own
     # interceptors, so optimised builds without sanitizers get it.
     if(NOT SANITIZERS)
-        add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
+        target_compile_options(kanvo_options INTERFACE
+            $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
     endif()
-    add_link_options(LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:--enable-new-dtags)
+    target_link_options(kanvo_options INTERFACE
+        LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack LINKER:--enable-new-dtags)
 elseif(WIN32)
-    add_link_options(LINKER:--dynamicbase LINKER:--nxcompat)
+    target_link_options(kanvo_options INTERFACE LINKER:--dynamicbase LINKER:--nxcompat)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-        add_link_options(LINKER:--high-entropy-va)
+        target_link_options(kanvo_options INTERFACE LINKER:--high-entropy-va)
     endif()
 endif()
 
@@ -32,8 +38,27 @@ endif()
 # binary (debug information, __FILE__), so that one commit built in two places
 # gives the same files; both trees read as ".", which also covers a build tree
 # inside the source tree. A Windows binary's header carries no link time.
-add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+target_compile_options(kanvo_options INTERFACE
+    "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
     "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
 if(WIN32)
-    add_link_options(LINKER:--no-insert-timestamp)
+    target_link_options(kanvo_options INTERFACE LINKER:--no-insert-timestamp)
 endif()
+
+# kanvo_link_options(<folder>) links kanvo_options to every target that the
+# folder and those below it compile, except those that set the property
+# KANVO_OWN_OPTIONS to hold flags of their own in its place.
+function(kanvo_link_options folder)
+    get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(own ${target} KANVO_OWN_OPTIONS)
+        if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$" AND NOT own)
+            target_link_libraries(${target} PRIVATE kanvo_options)
+        endif()
+    endforeach()
+    get_directory_property(folders DIRECTORY ${folder} SUBDIRECTORIES)
+    foreach(subfolder IN LISTS folders)
+        kanvo_link_options(${subfolder})
+    endforeach()
+endfunction()

@@ -1,10 +1,14 @@
 # SANITIZERS lists the sanitizers to build every target with (the asan and tsan
-# presets set it). Reports are fatal so that a test cannot pass over one.
+# presets set it); kanvo_sanitizers carries their flags, for kanvo_options and
+# for the tests that build a consumer of the sanitized library, which needs the
+# same. Reports are fatal so that a test cannot pass over one.
 set(SANITIZERS "" CACHE STRING "Sanitizers to build every target with, for example address;undefined")
+add_library(kanvo_sanitizers INTERFACE)
 if(SANITIZERS)
     list(JOIN SANITIZERS "," _sanitizer_list)
-    add_compile_options(-fsanitize=${_sanitizer_list} -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=${_sanitizer_list})
+    target_compile_options(kanvo_sanitizers INTERFACE
+        -fsanitize=${_sanitizer_list} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(kanvo_sanitizers INTERFACE -fsanitize=${_sanitizer_list})
 endif()
 
 # LeakSanitizer's options for programs on the Qt backend: lsan.supp holds leaks

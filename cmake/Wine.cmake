@@ -22,8 +22,9 @@ find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
 set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
 set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb.json)
 set(KANVO_WINE_SCRIPTS ${PROJECT_SOURCE_DIR}/test-tools/wine)
-# A 32-bit prefix for the 32-bit build, as on the system the program was made
-# for; it is also half the size and made in half the time.
+# A 32-bit prefix for the 32-bit build, so that its programs run as on a
+# 32-bit Windows, with no 64-bit system beside them to hide a fault of the
+# 32-bit build; such a prefix is also half the size and made in half the time.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(KANVO_WINE_ARCH win32)
 else()
@@ -35,25 +36,21 @@ set(KANVO_WINE_ENVIRONMENT
     WINEDEBUG=-all
     "WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# The first process of a Wine session fixes the desktop's display for all the
+# others, and the session starts with the prefix, so every Wine test runs on the
+# one display, the console tests as much as the GUI ones.
+add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
+add_executable(wine_session_keeper ${KANVO_WINE_SCRIPTS}/session_keeper.c)
+target_link_libraries(wine_session_keeper PRIVATE user32)
 add_test(NAME wine_prefix
-    COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX} ${KANVO_WINE_ARCH}
+    COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX}
+        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log $<TARGET_FILE:wine_session_keeper>
         ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
 add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
-# wineboot must not open windows on a developer's own display.
-set_tests_properties(wine_prefix wine_stop PROPERTIES
-    ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"
-    ENVIRONMENT_MODIFICATION DISPLAY=unset:
-    LABELS wine
-    TIMEOUT 300)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix)
+set_tests_properties(wine_prefix wine_stop xvfb_start xvfb_stop PROPERTIES LABELS wine)
+set_tests_properties(wine_prefix wine_stop PROPERTIES ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED xvfb)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
-
-# Every Wine test runs on the display, not only the GUI ones: the first process
-# of a Wine session fixes the desktop's display for all the others, so a
-# console test started without one would leave a GUI test beside it unable to
-# open a window.
-add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
-set_tests_properties(xvfb_start xvfb_stop PROPERTIES LABELS wine)
 # The display goes only once Wine has let go of it.
 set_tests_properties(xvfb_stop PROPERTIES DEPENDS wine_stop)
 
@@ -95,3 +92,7 @@ add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
 target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})
 kanvo_add_wine_test(NAME wine_harness COMMAND wine_harness_test)
+# A test's time is its program's (the script says how it tells).
+kanvo_add_wine_test(NAME wine_test_time
+    COMMAND ${KANVO_WINE_SCRIPTS}/test_time.sh ${KANVO_WINE} $<TARGET_FILE:wine_harness_test>)
+set_tests_properties(wine_test_time PROPERTIES RUN_SERIAL ON)

@@ -1,91 +1,62 @@
 #!/usr/bin/env bash
-# Runs clang-tidy, with the project's .clang-tidy, over the units of ours that
-# each named preset compiles; configuring a preset writes its compile database.
-# The native build comes first and is read whole; of each cross build after it,
-# only the units that the builds before it have not already read as the same
-# code (units.py): reading them all again for each target would multiply the
-# stage's time and find nothing new. Name the 64-bit Windows build before the
-# 32-bit one, so that the Windows code is read with its wider types.
+# Runs clang-tidy, with the project's .clang-tidy, through Debian's
+# run-clang-tidy-14: one run over each build's compile database, which
+# configuring its preset writes. The native build's run reads every unit of
+# ours; a cross build's, only the code that differs on its target, chosen by
+# its path: the library's own sources, which every target compiles with its
+# own kernels and rounding guard, and the folders named for a platform or a
+# processor. The 32-bit Windows build reads only Trelix's code again (its
+# calling conventions and x87 unit); the 64-bit one has read the widget
+# layer's with the wider types already. The analyzer's depth is the unit's
+# (clang-tidy-depth).
 #
-#   checks/tidy/clang-tidy.sh NATIVE_PRESET [CROSS_PRESET...]
+#   checks/tidy/clang-tidy.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-ours="$PWD/(conversion-library|widget-layer|test-program|checks)/.*\.(c|cpp)\$"
-native=$1
-shift
-
-# Every unit is one job, queued here and run at the end in one pool of as
-# many clang-tidy processes as there are processors, so that no processor
-# waits for another build's last unit.
-jobs=$(mktemp)
+# tidy PRESET UNITS: reads the preset's units whose paths match the regular
+# expression UNITS, leaving clang-tidy's output in logs/PRESET and its exit
+# status in logs/PRESET.status. clang reads a cross build's units for its
+# target, with the cross compiler's own C++ headers, which it does not find by
+# itself; GCC's options that this clang has not for the target (stack clash
+# protection on 64-bit ARM) are passed on and left unused.
 logs=$(mktemp -d)
-trap 'rm -rf "$jobs" "$logs"' EXIT
-
-# Queues the given units of a build, with the given options. The static
-# analyzer's depth goes where it pays:
-# - Trelix's own code, where a fault corrupts a caller's memory, gets the
-#   analyzer's full path search;
-# - the rest of the code, the widget layer and the program, its shallow mode
-#   (little inlining, a smaller path budget): at full depth it spends about 7 s
-#   a unit following paths into the standard library's and Qt's inline code,
-#   two thirds of such a unit's time, and found nothing there;
-# - test units none: GoogleTest's assertion macros send it down every path of
-#   every expectation, for nothing that the sanitizers running these very
-#   tests would miss.
-# Every other check reads every unit.
-#   tidy BUILD [OPTION...] -- UNIT...
+trap 'rm -rf "$logs"' EXIT
 tidy() {
-    local build=$1 options=() depth unit
-    shift
-    while [ "$1" != -- ]; do
-        options+=("$1")
-        shift
-    done
-    shift
-    for unit in "$@"; do
-        case $unit in
-            */tests/*) depth=(-checks=-clang-analyzer-\*) ;;
-            */conversion-library/src/*) depth=() ;;
-            *) depth=(-extra-arg=-Xclang -extra-arg=-analyzer-config -extra-arg=-Xclang -extra-arg=mode=shallow) ;;
-        esac
-        queue "$build" "${depth[@]}" "${options[@]}" "$unit"
-    done
+    local build=build/$1 units=$2 args=() compiler folder status=0
+    cmake --preset "$1" >/dev/null
+    if [ "$1" != default ]; then
+        compiler=$(grep -m1 -o '"command": "[^ ]*g++[^ ]*' "$build/compile_commands.json" | cut -d'"' -f4)
+        args=(-extra-arg=--target="$("$compiler" -dumpmachine)" -extra-arg=-nostdinc++
+            -extra-arg=-Wno-unused-command-line-argument)
+        while read -r folder; do
+            args+=(-extra-arg=-isystem"$folder")
+        done < <("$compiler" -x c++ -E -v - </dev/null 2>&1 |
+            sed -n '/<...> search starts here:/,/End of search list/p' | grep '/c++')
+    fi
+    run-clang-tidy-14 -clang-tidy-binary checks/tidy/clang-tidy-depth -quiet -j "$(nproc)" -p "$build" \
+        "${args[@]}" "$units" >"$logs/$1" 2>&1 || status=$?
+    echo "$status" >"$logs/$1.status"
 }
 
-# One line of the queue: a command that runs clang-tidy on one unit and, when
-# it finds anything, prints what it found.
-queue() {
-    local build=$1 log
-    shift
-    log=$logs/$(wc -l <"$jobs").log
-    printf '%q ' clang-tidy-14 -p "$build" --quiet "$@" >>"$jobs"
-    printf '>%q 2>&1 || { cat %q; exit 1; }\n' "$log" "$log" >>"$jobs"
-}
+# The four runs at once, so that no processor waits for the last units of one
+# run while the next has not begun.
+ours="$PWD/(conversion-library|widget-layer|test-program|test-tools|checks)/"
+unit='[^/]*\.(c|cpp)$'
+tidy default "$ours.*\.(c|cpp)\$" &
+tidy mingw-x64 "$ours(.*/)?(src|win32|windows|wine|x86)/$unit" &
+tidy mingw-i686 "$PWD/conversion-library/(src|tests/(windows|x86))/$unit" &
+tidy linux-aarch64 "$PWD/conversion-library/(src|tests/aarch64)/$unit" &
+wait
 
-cmake --preset "$native" >/dev/null
-earlier=("build/$native/compile_commands.json")
-mapfile -t units < <(checks/tidy/units.py "$ours" "${earlier[0]}")
-tidy "build/$native" -- "${units[@]}"
-
-# clang reads a cross build's units for its target, with the cross compiler's
-# own C++ headers, which it does not find by itself. GCC's options that this
-# clang has not for the target (stack clash protection on 64-bit ARM) are
-# passed on and left unused. Each cross build reads only what the builds before
-# it have not (units.py).
-for preset in "$@"; do
-    build=build/$preset
-    cmake --preset "$preset" >/dev/null
-    compiler=$(grep -m1 -o '"command": "[^ ]*g++[^ ]*' "$build/compile_commands.json" | cut -d'"' -f4)
-    args=(-extra-arg=--target="$("$compiler" -dumpmachine)" -extra-arg=-nostdinc++
-        -extra-arg=-Wno-unused-command-line-argument)
-    while read -r folder; do
-        args+=(-extra-arg=-isystem"$folder")
-    done < <("$compiler" -x c++ -E -v - </dev/null 2>&1 |
-        sed -n '/<...> search starts here:/,/End of search list/p' | grep '/c++')
-    mapfile -t units < <(checks/tidy/units.py "$ours" "$build/compile_commands.json" "${earlier[@]}")
-    tidy "$build" "${args[@]}" -- "${units[@]}"
-    earlier+=("$build/compile_commands.json")
+# What clang-tidy found, without the command line that run-clang-tidy-14
+# prints for every unit.
+failed=()
+for preset in default mingw-x64 mingw-i686 linux-aarch64; do
+    sed 's/\x1b\[[0-9;]*m//g' "$logs/$preset" |
+        grep -v '^checks/tidy/clang-tidy-depth \|^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' || true
+    status=$(cat "$logs/$preset.status" 2>/dev/null || echo "none")
+    echo "clang-tidy: $preset, $(grep -c '^checks/tidy/clang-tidy-depth ' "$logs/$preset") units, exit status $status"
+    [ "$status" = 0 ] || failed+=("$preset")
 done
-
-xargs -d '\n' -P "$(nproc)" -n 1 bash -c <"$jobs"
+[ ${#failed[@]} -eq 0 ] || { echo "clang-tidy: findings in ${failed[*]}" >&2; exit 1; }

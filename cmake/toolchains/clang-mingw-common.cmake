@@ -38,9 +38,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # As with GCC, the run time is linked in, so that a program needs only
-# trelix.dll and the system's DLLs.
+# trelix.dll and the system's DLLs. -B gives GCC's crtbegin.o and crtend.o
+# precedence over mingw-w64's: only GCC's register the DWARF unwind tables
+# that libgcc's unwinder reads on 32-bit x86, without which every C++
+# exception there ends the program.
 foreach(kind EXE SHARED MODULE)
-    set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -static -L${gcc_dir} -lpthread")
+    set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -static -B${gcc_dir} -L${gcc_dir} -lpthread")
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/wine-emulator.cmake)

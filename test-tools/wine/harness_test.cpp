@@ -7,12 +7,12 @@
 
 namespace {
 
-DWORD WINAPI returnAtOnce(LPVOID)
+DWORD WINAPI returnAtOnce(LPVOID /*unused*/)
 {
     return 0;
 }
 
-DWORD WINAPI waitForStartingThreads(LPVOID)
+DWORD WINAPI waitForStartingThreads(LPVOID /*unused*/)
 {
     wine_harness::waitForStartingThreads();
     return 0;

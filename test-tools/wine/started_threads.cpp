@@ -39,7 +39,7 @@ bool hasStarted(DWORD id)
     return false;
 }
 
-void NTAPI onThread(PVOID, DWORD reason, PVOID)
+void NTAPI onThread(PVOID /*module*/, DWORD reason, PVOID /*reserved*/)
 {
     const DWORD id = GetCurrentThreadId();
     AcquireSRWLockExclusive(&lock);
