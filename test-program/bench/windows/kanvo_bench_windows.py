@@ -3,8 +3,8 @@ each Windows build given; printed as one table per build of medians and ratios a
 measured in the same run, as the Linux part prints its own (kanvo_bench.py):
 
 - one press of Button1 with the memo's repaint, against a bare multi-line EDIT control given the same
-  text in one WM_SETTEXT (the floor), and the time the press spends making its 502 lines:
-  kanvo_press_bench;
+  text in one WM_SETTEXT (the floor), and how much longer the press takes than the floor, which is
+  what making the lines and the layer add: kanvo_press_bench;
 - the time from creating the process to its window being shown and painted, and the peak working set
   at that moment, against kanvo_minimal_window, a bare Win32 program showing the same window:
   kanvo_start_bench.
@@ -111,7 +111,7 @@ def report(arch, press, startup, runs, rounds):
     peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
     rows = [
         row("one press, memo repainted", presses["press"], "bare EDIT", presses["floor"], at_most=1.2),
-        (("  of the press: making the lines", presses["lines"].text, "", "", "", ""), None),
+        (("  of the press: beyond the floor", f"{presses['press'].median - presses['floor'].median:.0f} us", "", "", "", ""), None),
         row("start to window painted", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
         row("peak working set", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]

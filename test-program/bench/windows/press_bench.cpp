@@ -1,20 +1,18 @@
 // Times one press of Button1 in the real program's window, the memo's repaint
 // included, against a bare multi-line EDIT control set up like the memo and
-// given the same 502 lines in one WM_SETTEXT (the floor). It also times making
-// the 502 lines alone, the part of a press that the floor does not do. The
+// given the same 502 lines in one WM_SETTEXT (the floor). The press is the
+// program's own Button1Click, so what it costs beyond the floor is what making
+// the lines (test_conv and the number texts) and the layer add. The two
 // variants take turns within each round so that drift in the machine's speed
 // hits them alike. Prints the samples, in microseconds, as JSON for
 // kanvo_bench_windows.py.
 #include "Unit1.h"
 
-#include "trelix.h"
 #include "widgets/application.h"
-#include "widgets/format.h"
 
 #include <windows.h>
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -112,25 +110,8 @@ private:
     HWND edit_;
 };
 
-// The press's own work apart from the memo: the call and the 502 texts, each
-// handed to addLine.
-void makeLines(const std::function<void(const std::string &)> &addLine)
-{
-    int32_t input[1001];
-    float values[501];
-    float doubles[501];
-    for (int32_t i = 0; i <= 1000; ++i) {
-        input[i] = 1000 + i;
-    }
-    const trelix_bool result = test_conv(input, 1000, values, 500, doubles, 500);
-    addLine(BoolToStr(result != 0));
-    for (int i = 0; i <= 500; ++i) {
-        addLine(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i]));
-    }
-}
-
 struct Samples {
-    std::vector<double> press, floor, lines;
+    std::vector<double> press, floor;
 };
 
 void printSamples(const char *name, const std::vector<double> &samples, bool last)
@@ -161,17 +142,12 @@ Samples measure(int rounds)
         throw std::runtime_error("the variants do not show the same 502 lines");
     }
 
-    std::vector<std::string> lines;
     const std::vector<std::function<void()>> variants = {
         [] { Form1->Button1Click(Form1->Button1); },
         [&] { SendMessageW(floorWindow.edit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); },
-        [&] {
-            lines.clear();
-            makeLines([&](const std::string &line) { lines.push_back(line); });
-        },
     };
     Samples samples;
-    std::vector<double> *const into[] = {&samples.press, &samples.floor, &samples.lines};
+    std::vector<double> *const into[] = {&samples.press, &samples.floor};
     for (int round = 0; round < warmUpRounds + rounds; ++round) {
         for (std::size_t turn = 0; turn < variants.size(); ++turn) {
             const std::size_t variant = (static_cast<std::size_t>(round) + turn) % variants.size();
@@ -222,8 +198,7 @@ int main(int argc, char **argv)
     }
     std::printf("{\n");
     printSamples("press", samples.press, false);
-    printSamples("floor", samples.floor, false);
-    printSamples("lines", samples.lines, true);
+    printSamples("floor", samples.floor, true);
     std::printf("}\n");
     return 0;
 }
