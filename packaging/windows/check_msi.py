@@ -148,6 +148,7 @@ class Wine:
     def create(self):
         subprocess.run(
             [self.args.prefix_script, "create", self.prefix, self.args.wine_arch,
+             self.prefix + "-session.log", self.args.keeper,
              self.args.wine, self.args.wineboot, self.args.wineserver],
             env=self.env, check=True, stdin=subprocess.DEVNULL)
 
@@ -271,8 +272,11 @@ def lifecycle(args):
     wine = Wine(args)
     wine.create()
     try:
-        # The first session that opens the desktop rewrites parts of the registry that no package
-        # touches; removing a package that is not installed opens it and does nothing else.
+        # The prefix's first sessions rewrite parts of the registry that no package touches (the
+        # desktop's, the display devices' and the network cards' keys): the session that made the
+        # prefix, and the first one after it. Removing a package that is not installed, in a session
+        # of its own, lets them settle and does nothing else.
+        wine.stop()
         check(wine.msiexec("/x", args.msi) == SUCCESS, "msiexec /x of a package not installed: exit 0, nothing to do")
         empty = snapshot(wine)
 
@@ -334,6 +338,7 @@ def main():
     life.add_argument("--press", required=True, help="the lines that a press must show")
     life.add_argument("--prefix", required=True)
     life.add_argument("--prefix-script", required=True)
+    life.add_argument("--keeper", required=True, help="the program that holds the session's desktop open")
     life.add_argument("--wine-arch", required=True)
     for tool in ("wine", "wineboot", "wineserver"):
         life.add_argument(f"--{tool}", required=True)

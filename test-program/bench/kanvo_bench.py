@@ -142,7 +142,7 @@ def main():
     rows = [
         row("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=1.2),
         row("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=5.0),
-        (("  of the press: beyond the floor", beyond_floor, "", "", "", ""), None),
+        (("  press minus floor", beyond_floor, "", "", "", ""), None),
         row("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
         row("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]

@@ -57,7 +57,9 @@ class Prefix:
         )
         self.script = os.path.join(here, "..", "..", "..", "test-tools", "wine", "prefix.sh")
         # wineboot's notes on making the prefix are shown only when it fails.
-        made = subprocess.run([self.script, "create", self.path, arch, self.wine, wineboot, self.wineserver],
+        keeper = os.path.join(os.path.abspath(build), "bin", "wine_session_keeper.exe")
+        log = self.path + "-session.log"
+        made = subprocess.run([self.script, "create", self.path, arch, log, keeper, self.wine, wineboot, self.wineserver],
                               env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
         if made.returncode != 0:
             sys.exit(f"the benchmark's Wine prefix was not made:\n{made.stdout}{made.stderr}")
@@ -111,7 +113,7 @@ def report(arch, press, startup, runs, rounds):
     peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
     rows = [
         row("one press, memo repainted", presses["press"], "bare EDIT", presses["floor"], at_most=1.2),
-        (("  of the press: beyond the floor", f"{presses['press'].median - presses['floor'].median:.0f} us", "", "", "", ""), None),
+        (("  press minus floor", f"{presses['press'].median - presses['floor'].median:.0f} us", "", "", "", ""), None),
         row("start to window painted", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
         row("peak working set", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]
