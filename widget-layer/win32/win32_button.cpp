@@ -17,6 +17,7 @@ public:
     bool pressedByEnter() const override { return true; }
 
 protected:
+    DWORD style() const override { return WS_TABSTOP | BS_PUSHBUTTON; }
     LRESULT windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -25,14 +26,18 @@ private:
 
 } // namespace
 
-Win32Button::Win32Button(Win32Form &form, backend::ButtonEvents &events) : Win32Control(form), events_(events)
+Win32Button::Win32Button(Win32Form &form, backend::ButtonEvents &events)
+    : Win32Control(form, L"BUTTON", 0), events_(events)
 {
-    create(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0);
 }
 
 void Win32Button::setCaption(const std::string &caption)
 {
-    SetWindowTextW(handle(), widen(caption).c_str());
+    if (made()) {
+        SetWindowTextW(handle(), widen(caption).c_str());
+    } else {
+        pendingText_ = widen(caption);
+    }
 }
 
 void Win32Button::command(WORD code)

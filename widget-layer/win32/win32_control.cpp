@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace widgets::win32 {
 
@@ -15,7 +16,10 @@ constexpr const wchar_t *peerProperty = L"widgets.win32.Win32Control";
 
 } // namespace
 
-Win32Control::Win32Control(Win32Form &form) : form_(form), id_(form.nextControlId()) {}
+Win32Control::Win32Control(Win32Form &form, const wchar_t *windowClass, DWORD extendedStyle)
+    : form_(form), windowClass_(windowClass), extendedStyle_(extendedStyle), id_(form.nextControlId())
+{
+}
 
 Win32Control::~Win32Control()
 {
@@ -27,6 +31,14 @@ Win32Control *Win32Control::of(HWND window)
     return static_cast<Win32Control *>(GetPropW(window, peerProperty));
 }
 
+HWND Win32Control::handle()
+{
+    if (window_ == nullptr) {
+        recreate();
+    }
+    return window_;
+}
+
 void Win32Control::command(WORD /*unused*/) {}
 
 void Win32Control::densityChanged()
@@ -36,20 +48,24 @@ void Win32Control::densityChanged()
     }
 }
 
-void Win32Control::create(const wchar_t *windowClass, DWORD style, DWORD extendedStyle)
+void Win32Control::recreate()
 {
-    std::wstring text = window_ != nullptr ? windowText(window_) : std::wstring();
+    const std::wstring text = window_ != nullptr ? windowText(window_) : std::exchange(pendingText_, {});
     HWND window = CreateWindowExW(
-        extendedStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
-        bounds_.left, bounds_.top, bounds_.width, bounds_.height, form_.handle(),
+        extendedStyle_, windowClass_, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style(),
+        bounds_.left, bounds_.top, std::max(bounds_.width, 0), std::max(bounds_.height, 0), form_.handle(),
         fromInteger<HMENU>(static_cast<INT_PTR>(id_)), form_.platform().instance(), nullptr);
     if (window == nullptr) {
         throw std::runtime_error("CreateWindowExW failed for a control, error " +
                                  std::to_string(GetLastError()));
     }
     SetPropW(window, peerProperty, this);
-    auto proc = fromInteger<WNDPROC>(
+    // A former window is of the same class and has the same procedure.
+    classProc_ = fromInteger<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::subclassProc)));
+    if (fontRequested_ && !font_) {
+        font_ = createFont(fontRequest_, form_.pixelsPerInch());
+    }
     if (font_) {
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
@@ -63,7 +79,7 @@ void Win32Control::create(const wchar_t *windowClass, DWORD style, DWORD extende
         destroyWindow();
     }
     window_ = window;
-    classProc_ = proc;
+    created();
 }
 
 void Win32Control::destroyWindow()
@@ -80,19 +96,26 @@ void Win32Control::destroyWindow()
 void Win32Control::place(const Rect &bounds)
 {
     bounds_ = bounds;
-    SetWindowPos(window_, nullptr, bounds.left, bounds.top, std::max(bounds.width, 0),
-                 std::max(bounds.height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (window_ != nullptr) {
+        SetWindowPos(window_, nullptr, bounds.left, bounds.top, std::max(bounds.width, 0),
+                     std::max(bounds.height, 0), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void Win32Control::applyFont(const TFont &font)
 {
-    FontHandle replacement = createFont(font, form_.pixelsPerInch());
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(replacement.get()), TRUE);
-    // The window has let go of the old font only now.
-    font_ = std::move(replacement);
     if (&font != &fontRequest_) {
         fontRequest_.Assign(font);
     }
+    fontRequested_ = true;
+    // A window not yet made takes the font when it is made.
+    if (window_ == nullptr) {
+        return;
+    }
+    FontHandle replacement = createFont(fontRequest_, form_.pixelsPerInch());
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(replacement.get()), TRUE);
+    // The window has let go of the old font only now.
+    font_ = std::move(replacement);
     InvalidateRect(window_, nullptr, TRUE);
 }
 

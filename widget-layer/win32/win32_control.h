@@ -9,12 +9,15 @@
 #include "win32/win32_form.h"
 
 #include <memory>
+#include <string>
 
 namespace widgets::win32 {
 
 /// What the control windows share: a child window of a form, subclassed so
 /// that the control can adjust how it meets the dialog manager, and the font
-/// the control was given.
+/// the control was given. The window is made when the form is first shown, or
+/// when someone asks for it earlier; until then the control keeps its text,
+/// place and font, so that the window is made once, with all of them.
 class Win32Control {
 public:
     Win32Control(const Win32Control &) = delete;
@@ -23,7 +26,8 @@ public:
     /// The control behind a window, or null for a window of someone else's.
     static Win32Control *of(HWND window);
 
-    HWND handle() const { return window_; }
+    /// The control's window, made now if it is not yet.
+    HWND handle();
 
     /// Whether Enter presses this control while it has the focus.
     virtual bool pressedByEnter() const { return false; }
@@ -33,13 +37,19 @@ public:
     void densityChanged();
 
 protected:
-    explicit Win32Control(Win32Form &form);
+    Win32Control(Win32Form &form, const wchar_t *windowClass, DWORD extendedStyle);
     virtual ~Win32Control();
 
-    /// Makes a window of a system class on the form, in place of the
-    /// current one, at the same place in the tab order; the current one's
-    /// font, bounds and focus carry over.
-    void create(const wchar_t *windowClass, DWORD style, DWORD extendedStyle);
+    /// The window's style as the control's settings make it.
+    virtual DWORD style() const = 0;
+    /// Sets up a window just made, before it takes the place of a former one.
+    virtual void created() {}
+    /// Whether the window has been made.
+    bool made() const { return window_ != nullptr; }
+    /// Makes the window anew, in place of the current one, at the same place
+    /// in the tab order; the current one's text, font, bounds and focus carry
+    /// over.
+    void recreate();
     void place(const Rect &bounds);
     void applyFont(const TFont &font);
 
@@ -49,17 +59,22 @@ protected:
     LRESULT classProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
 
     Win32Form &form_;
+    /// The text the window is made with, while it is not made.
+    std::wstring pendingText_;
 
 private:
     static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void destroyWindow();
 
+    const wchar_t *windowClass_;
+    DWORD extendedStyle_;
     HWND window_ = nullptr;
     WNDPROC classProc_ = nullptr;
     int id_;
     Rect bounds_;
-    /// The font as asked for, at the design's height.
+    /// The font as asked for, at the design's height, once one was asked for.
     TFont fontRequest_;
+    bool fontRequested_ = false;
     FontHandle font_;
 };
 

@@ -68,13 +68,14 @@ void Win32Form::setColor(TColor color)
 void Win32Form::setFont(const TFont &font)
 {
     fontRequest_.Assign(font);
-    font_ = createFont(fontRequest_, pixelsPerInch_);
+    fontRequested_ = true;
+    font_.reset();
 }
 
 void Win32Form::densityChanged(int pixelsPerInch, const RECT &suggested)
 {
     pixelsPerInch_ = pixelsPerInch;
-    font_ = createFont(fontRequest_, pixelsPerInch_);
+    font_.reset();
     for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
         if (Win32Control *control = Win32Control::of(child)) {
             control->densityChanged();
@@ -87,11 +88,24 @@ void Win32Form::densityChanged(int pixelsPerInch, const RECT &suggested)
 
 void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
 {
-    HWND previous = HWND_TOP;
+    tabOrder_.clear();
     for (backend::ControlPeer *peer : controls) {
-        const HWND control = dynamic_cast<Win32Control &>(*peer).handle();
-        SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = control;
+        tabOrder_.push_back(&dynamic_cast<Win32Control &>(*peer));
+    }
+    // Until the form is shown its controls are settled without windows, each
+    // of which is then made once with all its settings.
+    if (shown_) {
+        applyTabOrder();
+    }
+}
+
+void Win32Form::applyTabOrder()
+{
+    HWND previous = HWND_TOP;
+    for (Win32Control *control : tabOrder_) {
+        const HWND window = control->handle();
+        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = window;
     }
 }
 
@@ -104,6 +118,8 @@ Size Win32Form::outerSize() const
 
 void Win32Form::show(const backend::Placement &place)
 {
+    shown_ = true;
+    applyTabOrder();
     const Size outer = outerSize();
     moveTo(place(outer));
     // The focused control shows its focus from the start, not only once the
@@ -214,6 +230,9 @@ LRESULT Win32Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_GETFONT:
+        if (fontRequested_ && !font_) {
+            font_ = createFont(fontRequest_, pixelsPerInch_);
+        }
         return reinterpret_cast<LRESULT>(font_.get());
     case WM_DPICHANGED:
         // Both halves carry the same density; the rectangle keeps the window

@@ -7,7 +7,11 @@
 #include "win32/win32_font.h"
 #include "win32/win32_platform.h"
 
+#include <vector>
+
 namespace widgets::win32 {
+
+class Win32Control;
 
 /// A form's window: an overlapped window whose client area is the parent of
 /// the controls' windows. Keyboard navigation between the controls is the
@@ -37,6 +41,9 @@ private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void moveTo(Point outerTopLeft);
     void reportClientSize();
+    /// Orders the controls' windows as Tab visits them, making those not yet
+    /// made.
+    void applyTabOrder();
     /// Gives the focus to the control that last had it, or the first in tab
     /// order; false when the form has no control that takes the focus.
     bool focusControl();
@@ -50,12 +57,16 @@ private:
     backend::FormEvents &events_;
     HWND window_ = nullptr;
     bool created_ = false;
+    bool shown_ = false;
     Size reportedClientSize_{-1, -1};
     HBRUSH background_;
     int pixelsPerInch_ = designPixelsPerInch;
-    /// The font as asked for, at the design's height.
+    /// The font as asked for, at the design's height, once one was asked for;
+    /// it is made when someone asks the window for it.
     TFont fontRequest_;
+    bool fontRequested_ = false;
     FontHandle font_;
+    std::vector<Win32Control *> tabOrder_;
     HWND focused_ = nullptr;
     int nextControlId_ = 100;
 };

@@ -50,13 +50,13 @@ public:
     void setReadOnly(bool readOnly) override;
 
 protected:
+    DWORD style() const override;
+    void created() override;
     LRESULT windowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    DWORD style() const;
-    void recreate();
     /// Tells the window whether to redraw, as redraw_ says.
-    void sendRedraw() const;
+    void sendRedraw();
     void stopRedraw();
     /// Draws again what changed meanwhile, at once or from the message loop.
     void resumeRedraw(bool paintNow);
@@ -75,10 +75,7 @@ private:
 
 } // namespace
 
-Win32Memo::Win32Memo(Win32Form &form) : Win32Control(form)
-{
-    recreate();
-}
+Win32Memo::Win32Memo(Win32Form &form) : Win32Control(form, L"EDIT", WS_EX_CLIENTEDGE) {}
 
 DWORD Win32Memo::style() const
 {
@@ -99,9 +96,8 @@ DWORD Win32Memo::style() const
     return style;
 }
 
-void Win32Memo::recreate()
+void Win32Memo::created()
 {
-    create(L"EDIT", style(), WS_EX_CLIENTEDGE);
     // The default limit, 30000 characters, is less than a long list needs.
     SendMessageW(handle(), EM_SETLIMITTEXT, 0, 0);
     if (!redraw_) {
@@ -115,6 +111,10 @@ void Win32Memo::setText(const std::string &text)
     // and its scroll bar as the text is gone: a program that clears it and
     // then fills it in an update of its lines would make it flicker blank.
     // Left to the message loop, the paint comes after such an update.
+    if (!made()) {
+        pendingText_ = withCrLf(widen(text));
+        return;
+    }
     const bool drawn = redraw_;
     if (drawn) {
         stopRedraw();
@@ -127,6 +127,13 @@ void Win32Memo::setText(const std::string &text)
 
 void Win32Memo::appendLines(const std::string &lines)
 {
+    if (!made()) {
+        if (!pendingText_.empty() && pendingText_.back() != L'\n') {
+            pendingText_ += L"\r\n";
+        }
+        pendingText_ += withCrLf(widen(lines));
+        return;
+    }
     HWND window = handle();
     DWORD selectionStart = 0;
     DWORD selectionEnd = 0;
@@ -150,7 +157,10 @@ void Win32Memo::setRedraw(bool redraw)
     if (redraw == redraw_) {
         return;
     }
-    if (redraw) {
+    // A window not yet made is made drawing or not, as redraw_ says.
+    if (!made()) {
+        redraw_ = redraw;
+    } else if (redraw) {
         resumeRedraw(true);
     } else {
         stopRedraw();
@@ -192,7 +202,7 @@ void Win32Memo::resumeRedraw(bool paintNow)
     }
 }
 
-void Win32Memo::sendRedraw() const
+void Win32Memo::sendRedraw()
 {
     HWND window = handle();
     SendMessageW(window, WM_SETREDRAW, static_cast<WPARAM>(redraw_), 0);
@@ -210,7 +220,9 @@ void Win32Memo::setScrollBars(TScrollStyle scrollBars)
         return;
     }
     scrollBars_ = scrollBars;
-    recreate();
+    if (made()) {
+        recreate();
+    }
 }
 
 void Win32Memo::setWordWrap(bool wordWrap)
@@ -219,12 +231,17 @@ void Win32Memo::setWordWrap(bool wordWrap)
         return;
     }
     wordWrap_ = wordWrap;
-    recreate();
+    if (made()) {
+        recreate();
+    }
 }
 
 void Win32Memo::setWantReturns(bool wantReturns)
 {
     wantReturns_ = wantReturns;
+    if (!made()) {
+        return;
+    }
     LONG_PTR style = GetWindowLongPtrW(handle(), GWL_STYLE);
     SetWindowLongPtrW(handle(), GWL_STYLE,
                       wantReturns ? style | ES_WANTRETURN : style & ~LONG_PTR{ES_WANTRETURN});
@@ -233,7 +250,9 @@ void Win32Memo::setWantReturns(bool wantReturns)
 void Win32Memo::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
-    SendMessageW(handle(), EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
+    if (made()) {
+        SendMessageW(handle(), EM_SETREADONLY, static_cast<WPARAM>(readOnly), 0);
+    }
 }
 
 void Win32Memo::paintBuffered(HWND window) const

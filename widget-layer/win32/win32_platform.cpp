@@ -3,7 +3,9 @@
 // the program and the locale.
 //
 // Implements: forms as windows of the backend's own class, with Tab, Enter
-// and the arrow keys handled by the dialog manager; push buttons (BUTTON),
+// and the arrow keys handled by the dialog manager, whose controls' windows
+// are made once, with all their settings, when the form is first shown (or
+// when asked for earlier); push buttons (BUTTON),
 // the focused one pressed by Enter and Space and showing its focus from the
 // start; multi-line text boxes (EDIT) with "\r\n" line breaks and no length
 // limit, that keep their caret when Tab comes in, paint off screen and show
@@ -17,8 +19,8 @@
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
-//   made, so changing them makes a new window (text, font, place, tab order
-//   and focus carry over).
+//   made, so changing them once it is made makes a new window (text, font,
+//   place, tab order and focus carry over).
 // - A form is shown once; it is destroyed, not hidden, when the program ends.
 // - Counting a text box's lines reads its whole text.
 // - Before Windows 10 1607 (and where Wine lacks the calls) a form takes the
