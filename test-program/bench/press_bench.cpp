@@ -4,6 +4,7 @@
 // at a time (no batching). The variants take turns within each round so that drift in the machine's
 // speed hits them alike. Prints the samples, in microseconds, as JSON for kanvo_bench.py.
 #include "Unit1.h"
+#include "samples.h"
 
 #include "widgets/application.h"
 
@@ -113,15 +114,6 @@ void appendLineByLine(QPlainTextEdit &edit, const QStringList &lines)
 struct Samples {
     std::vector<double> press, floor, naive;
 };
-
-void printSamples(const char *name, const std::vector<double> &samples, bool last)
-{
-    std::printf("  \"%s\": [", name);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        std::printf("%s%.3f", i != 0 ? ", " : "", samples[i]);
-    }
-    std::printf("]%s\n", last ? "" : ",");
-}
 
 Samples measure(int rounds)
 {
