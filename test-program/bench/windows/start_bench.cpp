@@ -1,7 +1,7 @@
 // Starts programs that show a window titled "Form1" and measures, for each
 // start, the time from creating the process to its window being shown and
-// painted (nothing of it or its controls left to paint), and the process's
-// peak working set at that moment. The programs take turns, in alternating
+// painted (nothing of it or its controls left to paint, and no paint still
+// being drawn), and the process's peak working set at that moment. The programs take turns, in alternating
 // order, after one warm-up start each so that the file cache serves them
 // alike. Prints the samples as JSON for kanvo_bench_windows.py: for each
 // program in the order given, milliseconds and KiB.
@@ -22,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto timeout = std::chrono::seconds(60);
+constexpr UINT timeoutMilliseconds = 60000;
+constexpr auto timeout = std::chrono::milliseconds(timeoutMilliseconds);
 
 // The process's shown window titled "Form1", if there is one yet.
 HWND formOf(DWORD process)
@@ -52,6 +53,19 @@ bool painted(HWND form)
     return true;
 }
 
+// Painted, and done painting: BeginPaint empties a control's update region
+// before the control draws, so a control may still be drawing (an edit
+// control's frame and scroll bar take several milliseconds at the first
+// paint) when nothing is left to paint. A message sent to the window is
+// answered only once its thread is back in its message loop.
+bool settled(HWND form)
+{
+    DWORD_PTR answer = 0;
+    return painted(form) &&
+           SendMessageTimeoutW(form, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMilliseconds, &answer) != 0 &&
+           painted(form);
+}
+
 struct Start {
     double milliseconds;
     double peakKib;
@@ -70,7 +84,7 @@ Start startOnce(const std::wstring &program)
         throw std::runtime_error("cannot start the program");
     }
     HWND form = nullptr;
-    while (form == nullptr || !painted(form)) {
+    while (form == nullptr || !settled(form)) {
         if (Clock::now() - started > timeout || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 1);
             throw std::runtime_error("the program showed no painted window");
@@ -86,7 +100,7 @@ Start startOnce(const std::wstring &program)
     GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
     PostMessageW(form, WM_CLOSE, 0, 0);
     DWORD code = 1;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, timeoutMilliseconds) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 1);
     }
     GetExitCodeProcess(process.hProcess, &code);
