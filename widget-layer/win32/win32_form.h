@@ -48,7 +48,6 @@ private:
     /// order; false when the form has no control that takes the focus.
     bool focusControl();
     Size outerSize() const;
-    HBRUSH controlBackground(HWND control, HDC dc);
     /// The window now lies on a screen of this density; suggested is the
     /// outer rectangle that the system proposes for it there.
     void densityChanged(int pixelsPerInch, const RECT &suggested);
