@@ -1,10 +1,11 @@
 // Starts programs that show a window titled "Form1" and measures, for each
 // start, the time from creating the process to its window being shown and
 // painted (nothing of it or its controls left to paint, and no paint still
-// being drawn), and the process's peak working set at that moment. The programs take turns, in alternating
-// order, after one warm-up start each so that the file cache serves them
-// alike. Prints the samples as JSON for kanvo_bench_windows.py: for each
-// program in the order given, milliseconds and KiB.
+// being drawn), and the process's peak working set at that moment. The
+// programs take turns, in alternating order, after one warm-up start each so
+// that the file cache serves them alike. Prints the samples as JSON for
+// kanvo_bench_windows.py: for each program in the order given, milliseconds
+// and KiB.
 //
 //   kanvo_start_bench RUNS PROGRAM...
 #include <windows.h>
