@@ -110,13 +110,18 @@ def table(rows):
     return "\n".join(lines)
 
 
+def add_sample_options(parser):
+    """The options both toolkits' benchmarks take: how many starts and presses they measure."""
+    parser.add_argument("--runs", type=int, default=101, help="starts of each program (default 101)")
+    parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
+
+
 def main():
     parser = argparse.ArgumentParser(
         description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
     )
     parser.add_argument("--build-dir", required=True, help="a build of the project (bin/ holds the programs)")
-    parser.add_argument("--runs", type=int, default=101, help="starts of each program (default 101)")
-    parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
+    add_sample_options(parser)
     args = parser.parse_args()
     bin_dir = os.path.join(args.build_dir, "bin")
     kanvo = os.path.join(bin_dir, "kanvo")

@@ -132,8 +132,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", required=True, action="append",
                         help="a Windows build of the project (bin/ holds the programs); may be given again")
-    parser.add_argument("--runs", type=int, default=101, help="starts of each program (default 101)")
-    parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
+    kanvo_bench.add_sample_options(parser)
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="kanvo-bench-windows-") as scratch:
