@@ -12,42 +12,82 @@ namespace widgets::win32 {
 namespace {
 
 constexpr DWORD formStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// The window, not being owned, stands for the program in the taskbar.
+constexpr DWORD formExtendedStyle = WS_EX_APPWINDOW;
+
+// The outer size of a form's window around a client area of this size.
+Size framed(Size client, int pixelsPerInch)
+{
+    RECT frame{0, 0, client.width, client.height};
+    adjustForDensity(frame, formStyle, formExtendedStyle, pixelsPerInch);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
 
 } // namespace
 
 Win32Form::Win32Form(Win32Platform &platform, backend::FormEvents &events)
-    : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE))
+    : platform_(platform), events_(events), background_(GetSysColorBrush(COLOR_BTNFACE)),
+      pixelsPerInch_(densityOf(nullptr))
 {
-    // WM_NCCREATE already ties the window to this object. The window, not
-    // being owned, stands for the program in the taskbar.
-    if (CreateWindowExW(WS_EX_APPWINDOW, MAKEINTATOM(platform.formClass()), L"", formStyle, 0, 0, 0, 0,
-                        nullptr, nullptr, platform.instance(), this) == nullptr) {
-        throw std::runtime_error("CreateWindowExW failed for a form, error " +
-                                 std::to_string(GetLastError()));
-    }
-    pixelsPerInch_ = densityOf(window_);
-    created_ = true;
 }
 
 Win32Form::~Win32Form()
 {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
+    if (window_ != nullptr) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+}
+
+HWND Win32Form::handle()
+{
+    if (window_ == nullptr) {
+        make({0, 0});
+    }
+    return window_;
+}
+
+void Win32Form::make(Point outerTopLeft)
+{
+    const Size outer = outerSize();
+    // WM_NCCREATE already ties the window to this object.
+    if (CreateWindowExW(formExtendedStyle, MAKEINTATOM(platform_.formClass()), caption_.c_str(), formStyle,
+                        outerTopLeft.x, outerTopLeft.y, outer.width, outer.height, nullptr, nullptr,
+                        platform_.instance(), this) == nullptr) {
+        throw std::runtime_error("CreateWindowExW failed for a form, error " +
+                                 std::to_string(GetLastError()));
+    }
+    created_ = true;
+    // The system announces no density for where a window is made, and the
+    // screen there may have another than the system's, which the form took.
+    if (const int density = densityOf(window_); density != pixelsPerInch_) {
+        const Size rescaled = framed({MulDiv(clientSize_.width, density, pixelsPerInch_),
+                                      MulDiv(clientSize_.height, density, pixelsPerInch_)},
+                                     density);
+        densityChanged(density, RECT{outerTopLeft.x, outerTopLeft.y, outerTopLeft.x + rescaled.width,
+                                     outerTopLeft.y + rescaled.height});
+    }
 }
 
 void Win32Form::setCaption(const std::string &caption)
 {
-    SetWindowTextW(window_, widen(caption).c_str());
+    caption_ = widen(caption);
+    if (window_ != nullptr) {
+        SetWindowTextW(window_, caption_.c_str());
+    }
 }
 
 void Win32Form::setClientSize(int width, int height)
 {
-    RECT frame{0, 0, width, height};
-    adjustForDensity(frame, window_, pixelsPerInch_);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Sizes from while the window was being made went unreported, and a size
-    // the window already had sends no WM_SIZE.
+    clientSize_ = {width, height};
+    if (window_ != nullptr) {
+        const Size outer = framed(clientSize_, pixelsPerInch_);
+        SetWindowPos(window_, nullptr, 0, 0, outer.width, outer.height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Without a window the size asked for is the client size. With one, sizes
+    // from while it was being made went unreported, and a size it already had
+    // sends no WM_SIZE.
     reportClientSize();
     platform_.rethrowDeferred();
 }
@@ -62,7 +102,9 @@ void Win32Form::moveTo(Point outerTopLeft)
 void Win32Form::setColor(TColor color)
 {
     background_ = GetSysColorBrush(systemColorIndex(color));
-    InvalidateRect(window_, nullptr, TRUE);
+    if (window_ != nullptr) {
+        InvalidateRect(window_, nullptr, TRUE);
+    }
 }
 
 void Win32Form::setFont(const TFont &font)
@@ -109,8 +151,21 @@ void Win32Form::applyTabOrder()
     }
 }
 
+Size Win32Form::clientSize() const
+{
+    if (window_ == nullptr) {
+        return clientSize_;
+    }
+    RECT client;
+    GetClientRect(window_, &client);
+    return {client.right, client.bottom};
+}
+
 Size Win32Form::outerSize() const
 {
+    if (window_ == nullptr) {
+        return framed(clientSize_, pixelsPerInch_);
+    }
     RECT frame;
     GetWindowRect(window_, &frame);
     return {frame.right - frame.left, frame.bottom - frame.top};
@@ -119,9 +174,13 @@ Size Win32Form::outerSize() const
 void Win32Form::show(const backend::Placement &place)
 {
     shown_ = true;
-    applyTabOrder();
     const Size outer = outerSize();
-    moveTo(place(outer));
+    if (window_ == nullptr) {
+        make(place(outer));
+    } else {
+        moveTo(place(outer));
+    }
+    applyTabOrder();
     // The focused control shows its focus from the start, not only once the
     // keyboard has been used, as the system would have it for a window
     // opened by the mouse.
@@ -136,10 +195,8 @@ void Win32Form::show(const backend::Placement &place)
 
 void Win32Form::reportClientSize()
 {
-    RECT client;
-    GetClientRect(window_, &client);
-    Size size{client.right, client.bottom};
-    if (!created_ || size == reportedClientSize_) {
+    const Size size = clientSize();
+    if ((window_ != nullptr && !created_) || size == reportedClientSize_) {
         return;
     }
     reportedClientSize_ = size;

@@ -7,6 +7,7 @@
 #include "win32/win32_font.h"
 #include "win32/win32_platform.h"
 
+#include <string>
 #include <vector>
 
 namespace widgets::win32 {
@@ -16,6 +17,9 @@ class Win32Control;
 /// A form's window: an overlapped window whose client area is the parent of
 /// the controls' windows. Keyboard navigation between the controls is the
 /// dialog manager's (the message loop passes messages to IsDialogMessage).
+/// The window is made when the form is first shown, at its place and with
+/// its caption and size, or when someone asks for it earlier; until then the
+/// form keeps its settings and takes the system's density.
 class Win32Form final : public backend::FormPeer {
 public:
     Win32Form(Win32Platform &platform, backend::FormEvents &events);
@@ -29,7 +33,8 @@ public:
     void show(const backend::Placement &place) override;
     int pixelsPerInch() const override { return pixelsPerInch_; }
 
-    HWND handle() const { return window_; }
+    /// The form's window, made now if it is not yet.
+    HWND handle();
     Win32Platform &platform() const { return platform_; }
     /// A new identifier for a control's window.
     int nextControlId() { return nextControlId_++; }
@@ -39,6 +44,8 @@ public:
 
 private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    /// Makes the window with its outer top left corner there.
+    void make(Point outerTopLeft);
     void moveTo(Point outerTopLeft);
     void reportClientSize();
     /// Orders the controls' windows as Tab visits them, making those not yet
@@ -47,6 +54,7 @@ private:
     /// Gives the focus to the control that last had it, or the first in tab
     /// order; false when the form has no control that takes the focus.
     bool focusControl();
+    Size clientSize() const;
     Size outerSize() const;
     /// The window now lies on a screen of this density; suggested is the
     /// outer rectangle that the system proposes for it there.
@@ -55,11 +63,16 @@ private:
     Win32Platform &platform_;
     backend::FormEvents &events_;
     HWND window_ = nullptr;
+    /// Whether the window is made, and done being made.
     bool created_ = false;
+    /// The caption and client size last asked for, which the window is made
+    /// with.
+    std::wstring caption_;
+    Size clientSize_{0, 0};
     bool shown_ = false;
     Size reportedClientSize_{-1, -1};
     HBRUSH background_;
-    int pixelsPerInch_ = designPixelsPerInch;
+    int pixelsPerInch_;
     /// The font as asked for, at the design's height, once one was asked for;
     /// it is made when someone asks the window for it.
     TFont fontRequest_;

@@ -96,12 +96,10 @@ int densityOf(HWND window)
     return dpi;
 }
 
-void adjustForDensity(RECT &frame, HWND window, int pixelsPerInch)
+void adjustForDensity(RECT &frame, DWORD style, DWORD extendedStyle, int pixelsPerInch)
 {
     static auto *const adjustWindowRectExForDpi =
         optionalUser32<BOOL WINAPI(RECT *, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
-    const auto extendedStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
     if (adjustWindowRectExForDpi != nullptr) {
         adjustWindowRectExForDpi(&frame, style, FALSE, extendedStyle, static_cast<UINT>(pixelsPerInch));
     } else {

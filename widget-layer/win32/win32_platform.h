@@ -11,13 +11,13 @@
 namespace widgets::win32 {
 
 /// The density of the screen that window lies on, in pixels per inch: the
-/// window's own where the system tells it (Windows 10 1607 on), else the
-/// screen's.
+/// window's own where the system tells it (Windows 10 1607 on), else, and for
+/// no window, the system's.
 int densityOf(HWND window);
-/// The outer rectangle of a window with this style around the client rectangle
-/// frame, with the frame's metrics at pixelsPerInch where the system has them
-/// per density.
-void adjustForDensity(RECT &frame, HWND window, int pixelsPerInch);
+/// Makes frame, a client rectangle, the outer rectangle of a window of these
+/// styles around it, with the frame's metrics at pixelsPerInch where the
+/// system has them per density.
+void adjustForDensity(RECT &frame, DWORD style, DWORD extendedStyle, int pixelsPerInch);
 
 /// The one Platform of a Win32 program. It registers the form class and keeps
 /// a hidden window that hears the system's broadcasts.

@@ -1,4 +1,5 @@
-// Forms: size, placement, the taskbar button, closing, background.
+// Forms: size, placement, when the window is made, the taskbar button,
+// closing, background.
 #include "win32/win32_text.h"
 #include "win32_test_support.h"
 
@@ -35,25 +36,66 @@ TEST_F(Win32Backend, ClientSizeAndResizesAreReported)
     }
 }
 
-TEST_F(Win32Backend, TheFirstShowPlacesTheWindowByItsOuterSize)
+// A top-level window as it was asked for when it was made.
+struct MadeWindow {
+    Rect bounds;
+    std::wstring caption;
+};
+
+std::vector<MadeWindow> *madeWindows = nullptr;
+
+LRESULT CALLBACK recordMadeWindow(int code, WPARAM wParam, LPARAM lParam)
 {
-    std::unique_ptr<backend::FormPeer> form = platform->createForm(events);
-    form->setClientSize(284, 282);
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW &made = *fromInteger<CBT_CREATEWNDW *>(lParam)->lpcs;
+        if (made.hwndParent == nullptr) {
+            madeWindows->push_back(
+                {{made.x, made.y, made.cx, made.cy}, made.lpszName != nullptr ? made.lpszName : L""});
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The top-level windows that this thread makes while action runs.
+std::vector<MadeWindow> topLevelWindowsMadeDuring(const std::function<void()> &action)
+{
+    std::vector<MadeWindow> made;
+    madeWindows = &made;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, &recordMadeWindow, nullptr, GetCurrentThreadId());
+    action();
+    UnhookWindowsHookEx(hook);
+    madeWindows = nullptr;
+    return made;
+}
+
+TEST_F(Win32Backend, AFormsWindowIsMadeWhenFirstShownWhereItGoesAsLargeAsItIsAndWithItsCaption)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    EXPECT_EQ(events.resizes, std::vector<Size>{(Size{284, 282})})
+        << "until there is a window, the size asked for is the client size";
+
+    std::vector<Size> asked;
+    const std::vector<MadeWindow> made = topLevelWindowsMadeDuring([&] {
+        form->show([&](Size size) {
+            asked.push_back(size);
+            return Point{123, 77};
+        });
+    });
     HWND window = handleOf(*form);
     RECT frame;
     GetWindowRect(window, &frame);
-    Size outer{frame.right - frame.left, frame.bottom - frame.top};
-
-    std::vector<Size> asked;
-    form->show([&](Size size) {
-        asked.push_back(size);
-        return Point{123, 77};
-    });
-    ASSERT_EQ(asked, std::vector<Size>{outer});
-    GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.left, 123);
-    EXPECT_EQ(frame.top, 77);
+    const Rect bounds{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+    EXPECT_EQ(bounds.left, 123);
+    EXPECT_EQ(bounds.top, 77);
+    ASSERT_EQ(asked, std::vector<Size>{(Size{bounds.width, bounds.height})}) << "placed by its outer size";
+    EXPECT_EQ(clientRect(window), (Rect{0, 0, 284, 282}));
+    EXPECT_EQ(events.resizes.size(), 1u) << "made at the size already reported";
     EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(windowText(window), L"Backend test");
+
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].bounds, bounds) << "made in place, not moved or sized after";
+    EXPECT_EQ(made[0].caption, L"Backend test");
 }
 
 TEST_F(Win32Backend, AFormOwnsItsTaskbarButton)
