@@ -3,9 +3,9 @@
 // the program and the locale.
 //
 // Implements: forms as windows of the backend's own class, with Tab, Enter
-// and the arrow keys handled by the dialog manager, whose controls' windows
-// are made once, with all their settings, when the form is first shown (or
-// when asked for earlier); push buttons (BUTTON),
+// and the arrow keys handled by the dialog manager, whose windows and their
+// controls' windows are made once, with all their settings, when the form is
+// first shown (or when asked for earlier); push buttons (BUTTON),
 // the focused one pressed by Enter and Space and showing its focus from the
 // start; multi-line text boxes (EDIT) with "\r\n" line breaks and no length
 // limit, that keep their caret when Tab comes in, paint off screen and show
@@ -14,8 +14,9 @@
 // colours; exceptions from window procedures carried out to the message loop;
 // modal error boxes; screens; the program's path; the user's decimal
 // separator and its changes; forms that carry their own taskbar button;
-// per-monitor density: forms scale at creation from their screen's density
-// and again when they move to a screen of another (WM_DPICHANGED).
+// per-monitor density: forms take the system's density until their window
+// is made, then their screen's, and scale again when they move to a screen
+// of another (WM_DPICHANGED).
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
