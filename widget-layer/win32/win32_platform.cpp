@@ -5,18 +5,18 @@
 // Implements: forms as windows of the backend's own class, with Tab, Enter
 // and the arrow keys handled by the dialog manager, whose windows and their
 // controls' windows are made once, with all their settings, when the form is
-// first shown (or when asked for earlier); push buttons (BUTTON),
-// the focused one pressed by Enter and Space and showing its focus from the
-// start; multi-line text boxes (EDIT) with "\r\n" line breaks and no length
-// limit, that keep their caret when Tab comes in, paint off screen and show
-// the result in one copy, and never show their text half replaced; GDI fonts
-// with an installed face of the same pitch when the family is missing; system
+// first shown (or when asked for earlier); push buttons (BUTTON), the focused
+// one pressed by Enter and Space and showing its focus from the start;
+// multi-line text boxes (EDIT) with "\r\n" line breaks and no length limit,
+// that keep their caret when Tab comes in, paint off screen and show the
+// result in one copy, and never show their text half replaced; GDI fonts with
+// an installed face of the same pitch when the family is missing; system
 // colours; exceptions from window procedures carried out to the message loop;
 // modal error boxes; screens; the program's path; the user's decimal
-// separator and its changes; forms that carry their own taskbar button;
-// per-monitor density: forms take the system's density until their window
-// is made, then their screen's, and scale again when they move to a screen
-// of another (WM_DPICHANGED).
+// separator and its changes, heard from when the message loop first runs;
+// forms that carry their own taskbar button; per-monitor density: forms take
+// the system's density until their window is made, then their screen's, and
+// scale again when they move to a screen of another (WM_DPICHANGED).
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
@@ -126,8 +126,20 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
         icon = LoadIconW(nullptr, IDI_APPLICATION);
     }
     formClass_ = registerClass(instance_, formClassName, &Win32Form::windowProc, icon, smallIcon);
-    registerClass(instance_, listenerClassName, &Win32Platform::listenerProc, nullptr, nullptr);
+}
 
+Win32Platform::~Win32Platform()
+{
+    if (listener_ != nullptr) {
+        DestroyWindow(listener_);
+        UnregisterClassW(listenerClassName, instance_);
+    }
+    UnregisterClassW(formClassName, instance_);
+}
+
+void Win32Platform::listen()
+{
+    registerClass(instance_, listenerClassName, &Win32Platform::listenerProc, nullptr, nullptr);
     // Broadcasts such as WM_SETTINGCHANGE reach every top-level window, hidden
     // and unowned ones included, but no message-only window.
     listener_ = CreateWindowExW(WS_EX_TOOLWINDOW, listenerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
@@ -136,13 +148,8 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
         fail("CreateWindowExW");
     }
     SetWindowLongPtrW(listener_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-}
-
-Win32Platform::~Win32Platform()
-{
-    DestroyWindow(listener_);
-    UnregisterClassW(listenerClassName, instance_);
-    UnregisterClassW(formClassName, instance_);
+    // The settings may have changed since they were read, unheard.
+    events_.localeChanged();
 }
 
 std::unique_ptr<backend::FormPeer> Win32Platform::createForm(backend::FormEvents &events)
@@ -164,6 +171,11 @@ std::unique_ptr<backend::MemoPeer> Win32Platform::createMemo(backend::FormPeer &
 void Win32Platform::runEventLoop()
 {
     rethrowDeferred();
+    // Made only now, the listener does not hold up the program's first
+    // windows.
+    if (listener_ == nullptr) {
+        listen();
+    }
     MSG message;
     for (;;) {
         BOOL got = GetMessageW(&message, nullptr, 0, 0);

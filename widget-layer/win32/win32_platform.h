@@ -19,8 +19,9 @@ int densityOf(HWND window);
 /// system has them per density.
 void adjustForDensity(RECT &frame, DWORD style, DWORD extendedStyle, int pixelsPerInch);
 
-/// The one Platform of a Win32 program. It registers the form class and keeps
-/// a hidden window that hears the system's broadcasts.
+/// The one Platform of a Win32 program. It registers the form class and,
+/// from when the message loop first runs, keeps a hidden window that hears
+/// the system's broadcasts.
 class Win32Platform final : public backend::Platform {
 public:
     explicit Win32Platform(backend::PlatformEvents &events);
@@ -50,6 +51,8 @@ public:
     void rethrowDeferred();
 
 private:
+    /// Makes the listener, and has the locale read again.
+    void listen();
     /// The procedure of the listener.
     static LRESULT CALLBACK listenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -36,8 +36,9 @@ TEST_F(Win32Backend, ClientSizeAndResizesAreReported)
     }
 }
 
-// A top-level window as it was asked for when it was made.
+// A window as it was asked for when it was made.
 struct MadeWindow {
+    HWND window;
     Rect bounds;
     std::wstring caption;
 };
@@ -48,16 +49,15 @@ LRESULT CALLBACK recordMadeWindow(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND) {
         const CREATESTRUCTW &made = *fromInteger<CBT_CREATEWNDW *>(lParam)->lpcs;
-        if (made.hwndParent == nullptr) {
-            madeWindows->push_back(
-                {{made.x, made.y, made.cx, made.cy}, made.lpszName != nullptr ? made.lpszName : L""});
-        }
+        madeWindows->push_back({fromInteger<HWND>(wParam),
+                                {made.x, made.y, made.cx, made.cy},
+                                made.lpszName != nullptr ? made.lpszName : L""});
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The top-level windows that this thread makes while action runs.
-std::vector<MadeWindow> topLevelWindowsMadeDuring(const std::function<void()> &action)
+// The windows that this thread makes while action runs.
+std::vector<MadeWindow> windowsMadeDuring(const std::function<void()> &action)
 {
     std::vector<MadeWindow> made;
     madeWindows = &made;
@@ -75,7 +75,7 @@ TEST_F(Win32Backend, AFormsWindowIsMadeWhenFirstShownWhereItGoesAsLargeAsItIsAnd
         << "until there is a window, the size asked for is the client size";
 
     std::vector<Size> asked;
-    const std::vector<MadeWindow> made = topLevelWindowsMadeDuring([&] {
+    const std::vector<MadeWindow> made = windowsMadeDuring([&] {
         form->show([&](Size size) {
             asked.push_back(size);
             return Point{123, 77};
@@ -93,9 +93,10 @@ TEST_F(Win32Backend, AFormsWindowIsMadeWhenFirstShownWhereItGoesAsLargeAsItIsAnd
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(windowText(window), L"Backend test");
 
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].bounds, bounds) << "made in place, not moved or sized after";
-    EXPECT_EQ(made[0].caption, L"Backend test");
+    const auto making = std::ranges::find(made, window, &MadeWindow::window);
+    ASSERT_NE(making, made.end()) << "made as it was shown";
+    EXPECT_EQ(making->bounds, bounds) << "made in place, not moved or sized after";
+    EXPECT_EQ(making->caption, L"Backend test");
 }
 
 TEST_F(Win32Backend, AFormOwnsItsTaskbarButton)

@@ -24,15 +24,24 @@ void announceToThisThread(const wchar_t *area)
     EnumThreadWindows(GetCurrentThreadId(), announceSettingChange, reinterpret_cast<LPARAM>(area));
 }
 
-TEST_F(Win32Backend, AChangeOfLocaleSettingsIsReportedOnce)
+TEST_F(Win32Backend, TheLocaleIsReadAgainWhenTheLoopFirstRunsAndEachChangeReportedOnce)
 {
     std::unique_ptr<backend::FormPeer> first = hiddenForm();
     std::unique_ptr<backend::FormPeer> second = hiddenForm();
+    handleOf(*first);
+    handleOf(*second);
     announceToThisThread(L"intl");
-    EXPECT_EQ(events.localeChanges, 1);
+    EXPECT_EQ(events.localeChanges, 0) << "nothing listens before the message loop runs";
+    runQueued();
+    EXPECT_EQ(events.localeChanges, 1) << "a change before the platform listened may have gone unheard";
+    runQueued();
+    EXPECT_EQ(events.localeChanges, 1) << "read again only once";
+
+    announceToThisThread(L"intl");
+    EXPECT_EQ(events.localeChanges, 2) << "one report for all the program's windows";
     announceToThisThread(L"Environment");
     announceToThisThread(nullptr);
-    EXPECT_EQ(events.localeChanges, 1) << "other settings are not the locale's";
+    EXPECT_EQ(events.localeChanges, 2) << "other settings are not the locale's";
 }
 
 // Sets the user's decimal separator for as long as it lives.
