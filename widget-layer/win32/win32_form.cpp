@@ -54,6 +54,8 @@ void Win32Form::make(Point outerTopLeft)
     if (CreateWindowExW(formExtendedStyle, MAKEINTATOM(platform_.formClass()), caption_.c_str(), formStyle,
                         outerTopLeft.x, outerTopLeft.y, outer.width, outer.height, nullptr, nullptr,
                         platform_.instance(), this) == nullptr) {
+        // WM_NCCREATE may have come, for a window that is gone again.
+        window_ = nullptr;
         throw std::runtime_error("CreateWindowExW failed for a form, error " +
                                  std::to_string(GetLastError()));
     }
