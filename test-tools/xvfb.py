@@ -124,7 +124,8 @@ def _gone(pid):
     try:
         with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
             return stat.read().rpartition(")")[2].split()[0] == "Z"
-    except FileNotFoundError:
+    # A process reaped between the opening of its file and the reading fails the read with ESRCH.
+    except (FileNotFoundError, ProcessLookupError):
         return True
 
 
@@ -154,7 +155,8 @@ def _runs(pid, program):
     try:
         with open(f"/proc/{pid}/cmdline", "rb") as f:
             return os.path.basename(f.read().split(b"\0")[0]) == program.encode()
-    except FileNotFoundError:
+    # As in _gone, the process may be reaped while its file is read.
+    except (FileNotFoundError, ProcessLookupError):
         return False
 
 
