@@ -99,6 +99,8 @@ public:
     virtual void appendLines(const std::string &lines) = 0;
     /// Stops (false) or resumes (true) redrawing; resuming repaints once.
     virtual void setRedraw(bool redraw) = 0;
+    /// Scroll bars and word wrap come before the form is first shown: a
+    /// backend may read them only when it makes the native window.
     virtual void setScrollBars(TScrollStyle scrollBars) = 0;
     virtual void setWordWrap(bool wordWrap) = 0;
     /// Whether Enter starts a new line rather than going to the window.

@@ -30,12 +30,6 @@ void TFont::SetCharset(TFontCharset Value)
     changed();
 }
 
-void TFont::SetStyle(TFontStyles Value)
-{
-    style_ = Value;
-    changed();
-}
-
 void TFont::Assign(const TFont &Source)
 {
     name_ = Source.name_;
@@ -43,7 +37,6 @@ void TFont::Assign(const TFont &Source)
     pitch_ = Source.pitch_;
     color_ = Source.color_;
     charset_ = Source.charset_;
-    style_ = Source.style_;
     changed();
 }
 

@@ -102,10 +102,6 @@ QFont resolveFont(const TFont &font)
     if (font.Pitch() == fpFixed) {
         request.setStyleHint(QFont::Monospace);
     }
-    request.setBold(font.Style().Contains(fsBold));
-    request.setItalic(font.Style().Contains(fsItalic));
-    request.setUnderline(font.Style().Contains(fsUnderline));
-    request.setStrikeOut(font.Style().Contains(fsStrikeOut));
     if (font.Height() != 0) {
         request.setPixelSize(pixelSizeFor(request, font.Height()));
     }

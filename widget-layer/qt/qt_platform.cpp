@@ -13,8 +13,10 @@
 // on every platform plugin Qt has (xcb, wayland, offscreen).
 //
 // Known limits:
-// - Linux only: the program's path, needed before Qt starts, comes from
-//   qt_system_linux.cpp; another system needs its own qt_system_<system>.cpp.
+// - The program's path, which Qt needs before it starts, is read from Linux's
+//   /proc/self/exe; on a system without it Qt is started under the name
+//   "widgets", which the start-failure line then gives and under which the
+//   program's icon is looked for.
 // - When no window can be opened it does not start: it says why in one line
 //   (no display named, the display named not open, the platform plugin not
 //   loaded) and the program ends with exit status 1.
@@ -30,13 +32,10 @@
 // - Character sets are not asked for: Qt picks glyphs by the text's script.
 // - Every top-level window stands for itself on the desktop, so
 //   MainFormOnTaskBar changes nothing.
-// - A line separator (U+2028) typed into a text box reads as a line break
-//   but does not start a line of its own in the count of lines.
 #include "common/backend.h"
 #include "common/program_title.h"
 #include "qt/qt_control.h"
 #include "qt/qt_form.h"
-#include "qt/qt_system.h"
 #include "qt/qt_text.h"
 
 #include <QApplication>
@@ -51,15 +50,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace widgets::qt {
 namespace {
 
 // QApplication keeps references to its argc and argv for its whole life, and
-// the program's own are not handed to the layer; the program's path stands
-// in for argv[0], from which Qt takes the application name.
+// the program's own are not handed to the layer; the program's path, which
+// Qt cannot tell before it starts, stands in for argv[0], from which Qt takes
+// the application name.
 int &argumentCount()
 {
     static int argc = 1;
@@ -69,8 +71,9 @@ int &argumentCount()
 char **arguments()
 {
     static std::string path = [] {
-        const std::string self = executablePath();
-        return self.empty() ? std::string("widgets") : self;
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string("widgets") : self.string();
     }();
     static char *argv[] = {path.data(), nullptr};
     return argv;

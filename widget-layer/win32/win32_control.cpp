@@ -1,7 +1,5 @@
 #include "win32/win32_control.h"
 
-#include "win32/win32_text.h"
-
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -34,7 +32,7 @@ Win32Control *Win32Control::of(HWND window)
 HWND Win32Control::handle()
 {
     if (window_ == nullptr) {
-        recreate();
+        make();
     }
     return window_;
 }
@@ -48,35 +46,23 @@ void Win32Control::densityChanged()
     }
 }
 
-void Win32Control::recreate()
+void Win32Control::make()
 {
-    const std::wstring text = window_ != nullptr ? windowText(window_) : std::exchange(pendingText_, {});
-    HWND window = CreateWindowExW(
-        extendedStyle_, windowClass_, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style(),
-        bounds_.left, bounds_.top, std::max(bounds_.width, 0), std::max(bounds_.height, 0), form_.handle(),
-        fromInteger<HMENU>(static_cast<INT_PTR>(id_)), form_.platform().instance(), nullptr);
+    HWND window =
+        CreateWindowExW(extendedStyle_, windowClass_, std::exchange(pendingText_, {}).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style(), bounds_.left, bounds_.top,
+                        std::max(bounds_.width, 0), std::max(bounds_.height, 0), form_.handle(),
+                        fromInteger<HMENU>(static_cast<INT_PTR>(id_)), form_.platform().instance(), nullptr);
     if (window == nullptr) {
         throw std::runtime_error("CreateWindowExW failed for a control, error " +
                                  std::to_string(GetLastError()));
     }
     SetPropW(window, peerProperty, this);
-    // A former window is of the same class and has the same procedure.
     classProc_ = fromInteger<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::subclassProc)));
-    if (fontRequested_ && !font_) {
+    if (fontRequested_) {
         font_ = createFont(fontRequest_, form_.pixelsPerInch());
-    }
-    if (font_) {
         SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-    }
-    if (window_ != nullptr) {
-        // Tab visits controls in the order of their windows, so the new one
-        // takes the old one's place before the old one goes.
-        SetWindowPos(window, window_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (GetFocus() == window_) {
-            SetFocus(window);
-        }
-        destroyWindow();
     }
     window_ = window;
     created();

@@ -42,14 +42,10 @@ protected:
 
     /// The window's style as the control's settings make it.
     virtual DWORD style() const = 0;
-    /// Sets up a window just made, before it takes the place of a former one.
+    /// Sets up the window just made.
     virtual void created() {}
     /// Whether the window has been made.
     bool made() const { return window_ != nullptr; }
-    /// Makes the window anew, in place of the current one, at the same place
-    /// in the tab order; the current one's text, font, bounds and focus carry
-    /// over.
-    void recreate();
     void place(const Rect &bounds);
     void applyFont(const TFont &font);
 
@@ -64,6 +60,8 @@ protected:
 
 private:
     static LRESULT CALLBACK subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    /// Makes the window with the text, place and font kept so far.
+    void make();
     void destroyWindow();
 
     const wchar_t *windowClass_;

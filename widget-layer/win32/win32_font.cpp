@@ -80,10 +80,8 @@ FontHandle createFont(const TFont &font, int pixelsPerInch)
 {
     LOGFONTW request{};
     request.lfHeight = scaledToDensity(font.Height(), pixelsPerInch);
-    request.lfWeight = font.Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL;
-    request.lfItalic = static_cast<BYTE>(font.Style().Contains(fsItalic));
-    request.lfUnderline = static_cast<BYTE>(font.Style().Contains(fsUnderline));
-    request.lfStrikeOut = static_cast<BYTE>(font.Style().Contains(fsStrikeOut));
+    // Plain: neither italic, underlined nor struck out, as the zeros leave it.
+    request.lfWeight = FW_NORMAL;
     request.lfCharSet = font.Charset();
     request.lfOutPrecision = OUT_DEFAULT_PRECIS;
     request.lfClipPrecision = CLIP_DEFAULT_PRECIS;

@@ -24,7 +24,7 @@ using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 std::wstring faceFor(const TFont &font);
 
 /// A font at the request's height scaled from 96 pixels per inch to
-/// pixelsPerInch, at its pitch, character set and style, in the face that
+/// pixelsPerInch, at its pitch and character set, plain, in the face that
 /// faceFor chooses.
 FontHandle createFont(const TFont &font, int pixelsPerInch);
 

@@ -32,9 +32,9 @@ ScrollState scrollStateOf(HWND window)
 }
 
 /// A multi-line text box. Its text reaches the control with "\r\n" line
-/// breaks; settings that an edit control reads only at creation (scroll bars,
-/// word wrap) make a new window. Tab leaves the box; Enter starts a new line
-/// while it wants returns.
+/// breaks; scroll bars and word wrap, which an edit control reads only when
+/// it is made, are kept until then. Tab leaves the box; Enter starts a new
+/// line while it wants returns.
 class Win32Memo final : public backend::MemoPeer, public Win32Control {
 public:
     explicit Win32Memo(Win32Form &form);
@@ -44,8 +44,8 @@ public:
     void setText(const std::string &text) override;
     void appendLines(const std::string &lines) override;
     void setRedraw(bool redraw) override;
-    void setScrollBars(TScrollStyle scrollBars) override;
-    void setWordWrap(bool wordWrap) override;
+    void setScrollBars(TScrollStyle scrollBars) override { scrollBars_ = scrollBars; }
+    void setWordWrap(bool wordWrap) override { wordWrap_ = wordWrap; }
     void setWantReturns(bool wantReturns) override;
     void setReadOnly(bool readOnly) override;
 
@@ -211,28 +211,6 @@ void Win32Memo::sendRedraw()
     // gets that handling besides.
     if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != (redraw_ ? WS_VISIBLE : 0)) {
         DefWindowProcW(window, WM_SETREDRAW, static_cast<WPARAM>(redraw_), 0);
-    }
-}
-
-void Win32Memo::setScrollBars(TScrollStyle scrollBars)
-{
-    if (scrollBars == scrollBars_) {
-        return;
-    }
-    scrollBars_ = scrollBars;
-    if (made()) {
-        recreate();
-    }
-}
-
-void Win32Memo::setWordWrap(bool wordWrap)
-{
-    if (wordWrap == wordWrap_) {
-        return;
-    }
-    wordWrap_ = wordWrap;
-    if (made()) {
-        recreate();
     }
 }
 

@@ -20,10 +20,8 @@
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
-//   made, so changing them once it is made makes a new window (text, font,
-//   place, tab order and focus carry over).
+//   made, at the form's first show; changed later, they stay as they were.
 // - A form is shown once; it is destroyed, not hidden, when the program ends.
-// - Counting a text box's lines reads its whole text.
 // - Before Windows 10 1607 (and where Wine lacks the calls) a form takes the
 //   system's density, the same on every screen.
 #include "win32/win32_platform.h"

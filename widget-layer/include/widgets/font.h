@@ -13,9 +13,11 @@
 /// family has.
 enum TFontPitch { fpDefault, fpFixed };
 
-/// One style of a font.
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-/// The styles of a font; empty for a plain font.
+/// The styles a font may have: none, since the layer makes plain fonts only,
+/// which is what the program asks for. A program that asked for bold or
+/// italic would not compile rather than get a plain font unawares.
+enum TFontStyle {};
+/// The styles of a font: always the empty set.
 using TFontStyles = TSet<TFontStyle>;
 
 /// A character set number; DEFAULT_CHARSET asks for any set the face has.
@@ -27,8 +29,8 @@ using TFontCharset = std::uint8_t;
 #define DEFAULT_CHARSET 1
 #endif
 
-/// A font request: family name, height, pitch, colour, character set and
-/// styles. Each setter fires OnChange, through which the font's owner passes
+/// A font request: family name, height, pitch, colour and character set.
+/// Each setter fires OnChange, through which the font's owner passes
 /// the new font to its native window.
 class TFont : public TObject {
 public:
@@ -50,8 +52,9 @@ public:
     void SetCharset(TFontCharset Value);
     TFontCharset Charset() const { return charset_; }
 
-    void SetStyle(TFontStyles Value);
-    TFontStyles Style() const { return style_; }
+    /// Takes the program's "no style", the only one there is; every font is
+    /// plain already.
+    void SetStyle(TFontStyles /*Value*/) {}
 
     /// Copies every setting of Source, firing OnChange once.
     void Assign(const TFont &Source);
@@ -67,7 +70,6 @@ private:
     TFontPitch pitch_ = fpDefault;
     TColor color_ = clWindowText;
     TFontCharset charset_ = DEFAULT_CHARSET;
-    TFontStyles style_;
 };
 
 #endif

@@ -27,7 +27,9 @@ public:
     /// The lines of the text box; see TStrings for when they reach the screen.
     TStrings *const Lines;
 
-    /// Default ssNone.
+    /// Default ssNone. Scroll bars and word wrap are set before the form is
+    /// first shown, as the program sets them: a backend may take them only
+    /// when it makes the native text box.
     void SetScrollBars(TScrollStyle Value);
     /// Whether long lines wrap at the right edge; default true.
     void SetWordWrap(bool Value);

@@ -94,21 +94,21 @@ std::wstring installedFamily()
     return found;
 }
 
-TEST(Win32Fonts, AnInstalledFamilyIsUsedAsAskedWithItsStyle)
+TEST(Win32Fonts, AnInstalledFamilyIsUsedAsAskedAndPlain)
 {
     std::wstring family = installedFamily();
     ASSERT_FALSE(family.empty()) << "the system lists no TrueType family";
     TFont request;
     request.SetName(narrow(family));
-    request.SetStyle({fsBold, fsItalic});
     EXPECT_EQ(faceFor(request), family);
     FontHandle font = createFont(request, designPixelsPerInch);
     LOGFONTW made{};
     GetObjectW(font.get(), sizeof made, &made);
     EXPECT_EQ(made.lfHeight, -11);
-    EXPECT_EQ(made.lfWeight, FW_BOLD);
-    EXPECT_TRUE(made.lfItalic);
+    EXPECT_EQ(made.lfWeight, FW_NORMAL);
+    EXPECT_FALSE(made.lfItalic);
     EXPECT_FALSE(made.lfUnderline);
+    EXPECT_FALSE(made.lfStrikeOut);
     EXPECT_EQ(made.lfCharSet, DEFAULT_CHARSET);
     EXPECT_EQ(std::wstring(made.lfFaceName), family);
 }

@@ -1,5 +1,5 @@
-// The text box: its text, its styles, a new window when a style needs one,
-// and redrawing during updates.
+// The text box: its text, its styles, its window made at show with what it
+// was given before, and redrawing during updates.
 #include "win32/win32_text.h"
 #include "win32_test_support.h"
 
@@ -66,7 +66,6 @@ TEST_F(Win32Backend, AppendedLinesKeepTheSelectionAndTheView)
 TEST_F(Win32Backend, TheMemosStylesFollowItsSettings)
 {
     std::unique_ptr<backend::FormPeer> form = hiddenForm();
-    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
     struct Case {
         TScrollStyle scrollBars;
         bool wordWrap, wantReturns, readOnly;
@@ -79,20 +78,27 @@ TEST_F(Win32Backend, TheMemosStylesFollowItsSettings)
              Case{ssVertical, false, false, true, WS_VSCROLL | ES_AUTOHSCROLL | ES_READONLY, ES_WANTRETURN},
              Case{ssNone, false, true, false, ES_AUTOHSCROLL | ES_WANTRETURN, WS_VSCROLL | ES_READONLY},
          }) {
+        std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
         memo->setScrollBars(c.scrollBars);
         memo->setWordWrap(c.wordWrap);
         memo->setWantReturns(c.wantReturns);
         memo->setReadOnly(c.readOnly);
-        LONG_PTR style = styleOf(handleOf(*memo));
-        EXPECT_EQ(style & c.present, c.present) << "scroll bars " << c.scrollBars;
-        EXPECT_EQ(style & c.absent, 0) << "scroll bars " << c.scrollBars;
-        EXPECT_TRUE(GetWindowLongPtrW(handleOf(*memo), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        HWND handle = handleOf(*memo);
+        EXPECT_EQ(styleOf(handle) & c.present, c.present) << "scroll bars " << c.scrollBars;
+        EXPECT_EQ(styleOf(handle) & c.absent, 0) << "scroll bars " << c.scrollBars;
+        EXPECT_TRUE(GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+
+        // Read-only and wanting returns change on the window as it is.
+        memo->setReadOnly(!c.readOnly);
+        memo->setWantReturns(!c.wantReturns);
+        EXPECT_EQ(styleOf(handle) & (ES_READONLY | ES_WANTRETURN),
+                  (c.readOnly ? 0 : ES_READONLY) | (c.wantReturns ? 0 : ES_WANTRETURN));
     }
 }
 
-TEST_F(Win32Backend, ANewMemoWindowKeepsTextFontPlaceTabOrderAndFocus)
+TEST_F(Win32Backend, TheMemosWindowIsMadeAtShowWithWhatItWasGivenBefore)
 {
-    std::unique_ptr<backend::FormPeer> form = shownForm();
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
     std::unique_ptr<backend::ButtonPeer> button = platform->createButton(*form, events);
     std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
     TFont font;
@@ -101,21 +107,22 @@ TEST_F(Win32Backend, ANewMemoWindowKeepsTextFontPlaceTabOrderAndFocus)
     font.SetPitch(fpFixed);
     memo->setFont(font);
     memo->setBounds({0, 31, 284, 251});
-    memo->setText("kept\nacross");
-    form->setTabOrder({memo.get(), button.get()});
-    HWND before = handleOf(*memo);
-    auto *fontBefore = fromInteger<HFONT>(SendMessageW(before, WM_GETFONT, 0, 0));
-    SetFocus(before);
-
+    memo->setScrollBars(ssVertical);
     memo->setWordWrap(false);
-    HWND after = handleOf(*memo);
-    ASSERT_NE(after, before) << "word wrap is read only when the edit control is made";
-    EXPECT_FALSE(IsWindow(before));
-    EXPECT_EQ(memoText(*memo), "kept\nacross");
-    EXPECT_EQ(fromInteger<HFONT>(SendMessageW(after, WM_GETFONT, 0, 0)), fontBefore);
-    EXPECT_EQ(boundsInParent(after), (Rect{0, 31, 284, 251}));
-    EXPECT_EQ(GetWindow(handleOf(*form), GW_CHILD), after) << "still first in the tab order";
-    EXPECT_EQ(GetFocus(), after);
+    memo->setText("kept\nuntil");
+    memo->appendLines("shown");
+    form->setTabOrder({memo.get(), button.get()});
+
+    form->show([](Size) { return Point{100, 100}; });
+    HWND window = GetWindow(handleOf(*form), GW_CHILD);
+    ASSERT_EQ(window, handleOf(*memo)) << "made as the form was shown, first in the tab order";
+    EXPECT_EQ(memoText(*memo), "kept\nuntil\nshown");
+    EXPECT_EQ(boundsInParent(window), (Rect{0, 31, 284, 251}));
+    EXPECT_EQ(styleOf(window) & (WS_VSCROLL | ES_AUTOHSCROLL), WS_VSCROLL | ES_AUTOHSCROLL)
+        << "scroll bars and no word wrap, which an edit control reads only when it is made";
+    LOGFONTW made{};
+    GetObjectW(fromInteger<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof made, &made);
+    EXPECT_EQ(made.lfHeight, -15);
 }
 
 // Counts the WM_PAINT messages that the message loop takes for one window.
