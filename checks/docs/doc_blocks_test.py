@@ -27,7 +27,8 @@ FAULTS = [
     ("a failing command", f"text\n\n{FENCE}sh\ntrue\nfalse\necho never\n{FENCE}\n",
      "README.md:3: the shell block failed with exit status 1"),
     ("nothing to run", f"{FENCE}sh not-run-here: elsewhere\nls\n{FENCE}\n", "no block runs in the default build"),
-    ("a file left behind", f"{FENCE}c file=a.c\nint x;\n{FENCE}\n{FENCE}sh\ncc -c a.c\nmkdir out\ntouch out/b\n{FENCE}\n",
+    ("a file left behind",
+     f"{FENCE}c file=a.c\nint x;\n{FENCE}\n{FENCE}sh\ncc -c a.c\nmkdir out\ntouch out/b\n{FENCE}\n",
      "no block names with file=: a.o out/"),
     ("a tracked file changed", f"{FENCE}sh\necho more >> CONTRIBUTING.md\n{FENCE}\n",
      "no block names with file=: CONTRIBUTING.md"),
@@ -93,7 +94,8 @@ class Faults(unittest.TestCase):
         readme = (
             f"{FENCE}python file=a.py\nprint(1)\n{FENCE}\n"
             f"{FENCE}sh\nmkdir out\n{FENCE}\n"
-            f"{FENCE}sh\nexport LIBRARY={PREFIX}/lib\ntest -z \"${{LIBRARY:-}}\" && test ! -e out\npython3 a.py > a\n{FENCE}\n"
+            f"{FENCE}sh\nexport LIBRARY={PREFIX}/lib\n"
+            f"test -z \"${{LIBRARY:-}}\" && test ! -e out\npython3 a.py > a\n{FENCE}\n"
             f"{FENCE}sh build=other\ntrue {PREFIX}\nfalse\n{FENCE}\n")
         with tempfile.TemporaryDirectory() as folder:
             root = tree(folder, readme)
