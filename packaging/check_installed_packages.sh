@@ -2,7 +2,8 @@
 # Installs a build's three Debian packages as a user would (apt-get install ./...), then checks them
 # where they landed: the installed kanvo, bound to the installed library and started on a virtual X
 # server, lists the 502 lines after one press; outside projects build and run against the installed
-# development files, one through pkg-config, one through find_package(Trelix). On every way out it
+# development files, one through pkg-config, one through find_package(Trelix), and so do README's
+# examples, with the lines that name build/run/install left out as README says. On every way out it
 # removes the packages and whatever apt brought in with them, leaving the machine as it found it.
 set -euo pipefail
 
@@ -115,5 +116,9 @@ found=$(sed -n 's/^Trelix_DIR:PATH=//p' "$scratch/find-package/CMakeCache.txt")
 [ "$found" = "$libdir/cmake/Trelix" ] || fail "find_package finds Trelix in '$found', not $libdir/cmake/Trelix"
 cmake --build "$scratch/find-package" >/dev/null
 "$scratch/find-package/consumer"
+
+echo "check_installed_packages: README's examples without the lines that name build/run/install"
+/usr/bin/python3 checks/docs/doc_blocks.py run --build default="$build" --work "$scratch/doc-blocks" \
+    --installed build/run/install
 
 echo "check_installed_packages: PASS"

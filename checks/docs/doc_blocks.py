@@ -14,9 +14,14 @@ A block's info string says what it is and where it runs:
 `run` runs one build's blocks in document order, README.md first, in a scratch
 copy of the tree (WORK), a git repository as a clone is, whose build/PRESET
 shows the real build's files but keeps what the blocks write; it lists every
-block it did not run and why. `list` only lists. Both first check every block
-of every document, so that a block that no build of BUILDS runs, or a file no
-block uses, fails in any build.
+block it did not run and why; the blocks must leave the copy as they found it,
+but for the files they name and what a user expects beside them. `list` only
+lists. Both first check every block of every document, so that a block that no
+build of BUILDS runs, or a file no block uses, fails in any build.
+
+`run --installed PREFIX` runs them as a reader with the Debian packages
+installed, whom the documents tell to leave out the lines that name the
+install: the build's shell blocks that name PREFIX, without those lines.
 """
 
 import argparse
@@ -25,7 +30,7 @@ import re
 import shutil
 import subprocess
 import sys
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from pathlib import Path
 
 FILE_KINDS = {"c", "cpp", "cmake", "python"}
@@ -192,11 +197,47 @@ def reader_environment():
     return environment
 
 
-def run(blocks, build, work):
+def without_install(blocks, prefix):
+    """The file blocks, and the shell blocks that name prefix with the lines that name it left out."""
+    kept = []
+    for block in blocks:
+        if block.file:
+            kept.append(block)
+        elif prefix in block.text:
+            lines = [line for line in block.text.split("\n") if prefix not in line]
+            kept.append(replace(block, text="\n".join(lines)))
+    return kept
+
+
+def expected(path, files):
+    """Whether a user expects path beside the files the blocks name: one of them, a folder of one or
+    what lies in it, or the program made from one (its name without the suffix)."""
+    path = Path(path)
+    for file in map(Path, files):
+        if path in (file, file.with_suffix("")) or path in file.parents:
+            return True
+        if any(folder in path.parents for folder in file.parents if folder.name):
+            return True
+    return False
+
+
+def left_behind(work, files):
+    """What the blocks changed in the copy's files, against git's index of them, or added that a user
+    would not expect them to leave."""
+    status = subprocess.run(
+        ["git", "status", "--porcelain", "-z"], cwd=work, check=True, capture_output=True, text=True
+    ).stdout
+    changed = [entry for entry in status.split("\0") if entry[1:2] not in ("", " ")]
+    return [entry[3:] for entry in changed if not (entry[:2] == "??" and expected(entry[3:].rstrip("/"), files))]
+
+
+def run(blocks, build, work, installed=None):
     environment = reader_environment()
     mine = [block for block in blocks if block.kind != "text" and not disposition(block, build)]
-    if not mine:
-        raise DocError(f"no block runs in the {build} build")
+    if installed:
+        mine = without_install(mine, installed)
+    if not any(block.kind == "sh" for block in mine):
+        raise DocError(f"no block runs in the {build} build" + (f" that names {installed}" if installed else ""))
     for block in mine:
         if block.file:
             target = work / block.file
@@ -210,6 +251,9 @@ def run(blocks, build, work):
         ).returncode
         if status != 0:
             raise DocError(f"{block.where()}: the shell block failed with exit status {status}")
+    left = left_behind(work, [block.file for block in mine if block.file])
+    if left:
+        raise DocError(f"the blocks left in the tree what no block names with file=: {' '.join(left)}")
 
 
 def main():
@@ -222,6 +266,9 @@ def main():
     parser.add_argument(
         "--install", action="append", default=[], metavar="PREFIX",
         help="install the build into PREFIX of the copy first, where the documents say an install lies (run)")
+    parser.add_argument(
+        "--installed", metavar="PREFIX",
+        help="run the blocks that name PREFIX without the lines that name it, the packages installed (run)")
     args = parser.parse_args()
 
     source = args.source.resolve()
@@ -231,15 +278,18 @@ def main():
         if args.command == "list":
             list_blocks(blocks, build)
             return 0
-        if not build_dir or not args.work or build not in args.builds:
-            parser.error("run needs --build PRESET=DIR of one of --builds, and --work")
+        if not build_dir or not args.work or build not in (args.builds or [build]):
+            parser.error("run needs --build PRESET=DIR, of one of --builds if given, and --work")
         work = args.work.resolve()
         scratch_tree(source, build, Path(build_dir), work)
         for prefix in args.install:
             subprocess.run(
                 ["cmake", "--install", build_dir, "--prefix", str(work / prefix)],
                 check=True, stdout=subprocess.DEVNULL)
-        run(blocks, build, work)
+        run(blocks, build, work, args.installed)
+        if args.installed:
+            print(f"\n=== every {build} block that names {args.installed} ran without the lines that name it")
+            return 0
         print(f"\n=== every {build} block ran; not run here:")
         list_blocks([block for block in blocks if disposition(block, build)], build)
     except DocError as error:

@@ -27,6 +27,22 @@ FAULTS = [
     ("a failing command", f"text\n\n{FENCE}sh\ntrue\nfalse\necho never\n{FENCE}\n",
      "README.md:3: the shell block failed with exit status 1"),
     ("nothing to run", f"{FENCE}sh not-run-here: elsewhere\nls\n{FENCE}\n", "no block runs in the default build"),
+    ("a file left behind",
+     f"{FENCE}c file=a.c\nint x;\n{FENCE}\n{FENCE}sh\ncc -c a.c\nmkdir out\ntouch out/b\n{FENCE}\n",
+     "no block names with file=: a.o out/"),
+    ("a tracked file changed", f"{FENCE}sh\necho more >> CONTRIBUTING.md\n{FENCE}\n",
+     "no block names with file=: CONTRIBUTING.md"),
+]
+
+PREFIX = "build/run/install"
+# (what is wrong, README.md, the message doc_blocks must give) for a reader with the packages
+# installed, who leaves out the lines that name the install.
+INSTALLED_FAULTS = [
+    ("a command on the install's line",
+     f"{FENCE}sh\nmkdir -p out && echo {PREFIX} > out/prefix\ntest -f out/prefix\n{FENCE}\n",
+     "README.md:1: the shell block failed with exit status 1"),
+    ("no block names the install", f"{FENCE}sh\nls\n{FENCE}\n",
+     f"no block runs in the default build that names {PREFIX}"),
 ]
 
 
@@ -35,33 +51,35 @@ def tree(folder, readme):
     root.mkdir()
     (root / "README.md").write_text(readme)
     (root / "CONTRIBUTING.md").write_text("")
+    (root / ".gitignore").write_text("/build/\n")
     return root
 
 
-def run(root):
+def run(root, *options):
     """doc_blocks run on the tree at root, with an empty build beside it."""
     build = root.parent / "build"
     build.mkdir()
     return subprocess.run(
         [sys.executable, DOC_BLOCKS, "run", "--source", root, "--build", f"default={build}",
-         "--builds", "default", "other", "--work", root.parent / "work"],
+         "--builds", "default", "other", "--work", root.parent / "work", *options],
         capture_output=True, text=True)
 
 
 class Faults(unittest.TestCase):
     def test_each_fault_is_named(self):
-        for fault, readme, message in FAULTS:
-            with self.subTest(fault), tempfile.TemporaryDirectory() as folder:
-                root = tree(folder, readme)
-                result = run(root)
-                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-                self.assertIn(message, result.stderr)
+        for options, faults in (((), FAULTS), (("--installed", PREFIX), INSTALLED_FAULTS)):
+            for fault, readme, message in faults:
+                with self.subTest(fault), tempfile.TemporaryDirectory() as folder:
+                    root = tree(folder, readme)
+                    result = run(root, *options)
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertIn(message, result.stderr)
 
     def test_blocks_run_in_order_and_the_others_are_listed(self):
         readme = (
             f"{FENCE}c file=dir/a.c\nint x;\n{FENCE}\n"
-            f"{FENCE}sh\ntest -f dir/a.c\necho ran > ran.txt\n{FENCE}\n"
-            f"{FENCE}sh\ntest -f ran.txt && test -d build/default\n{FENCE}\n"
+            f"{FENCE}sh\ntest -f dir/a.c\necho ran > dir/ran.txt && cp dir/a.c dir/a\n{FENCE}\n"
+            f"{FENCE}sh\ntest -f dir/ran.txt && test -d build/default\n{FENCE}\n"
             f"{FENCE}sh build=other\nfalse\n{FENCE}\n"
             f"{FENCE}bat windows-only: needs cmd\ndir\n{FENCE}\n"
             f"{FENCE}text\nfalse\n{FENCE}\n")
@@ -71,6 +89,20 @@ class Faults(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             self.assertIn("README.md:11 sh: runs in the other build's test", result.stdout)
             self.assertIn("README.md:14 bat: windows only: needs cmd", result.stdout)
+
+    def test_installed_runs_the_blocks_that_name_the_install_without_those_lines(self):
+        readme = (
+            f"{FENCE}python file=a.py\nprint(1)\n{FENCE}\n"
+            f"{FENCE}sh\nmkdir out\n{FENCE}\n"
+            f"{FENCE}sh\nexport LIBRARY={PREFIX}/lib\n"
+            f"test -z \"${{LIBRARY:-}}\" && test ! -e out\npython3 a.py > a\n{FENCE}\n"
+            f"{FENCE}sh build=other\ntrue {PREFIX}\nfalse\n{FENCE}\n")
+        with tempfile.TemporaryDirectory() as folder:
+            root = tree(folder, readme)
+            result = run(root, "--installed", PREFIX)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertIn("=== README.md:1 python: written to a.py", result.stdout)
+            self.assertNotIn("README.md:4", result.stdout)
 
 
 if __name__ == "__main__":
