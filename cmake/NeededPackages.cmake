@@ -44,7 +44,6 @@ if(kanvo_toolchain MATCHES "mingw")
 elseif(kanvo_toolchain MATCHES "aarch64")
     list(APPEND kanvo_groups aarch64)
 endif()
-list(REMOVE_DUPLICATES kanvo_groups)
 
 # The profile first, then what is missing.
 execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/bootstrap --groups ${kanvo_groups}
