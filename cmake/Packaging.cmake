@@ -83,7 +83,8 @@ else()
     set(package_checks
         --depends "kanvo=libtrelix1" --depends "kanvo=libc6" --depends "libtrelix1=libc6"
         --depends "libtrelix-dev=libtrelix1 (= {version})")
-    if(BUILD_TESTING)
+    # Trelix alone makes no full set to check (below).
+    if(BUILD_TESTING AND TARGET kanvo)
         find_program(KANVO_LINTIAN lintian REQUIRED)
         list(APPEND package_checks --lintian ${KANVO_LINTIAN})
     endif()

@@ -45,10 +45,10 @@ for dir in "${path_dirs[@]}"; do
     done
 done
 
-# dpkg's database without xclip, which both profiles hold; "arch" is the one
-# that records the foreign architectures.
+# dpkg's database without pkg-config, which every profile holds; "arch" is the
+# one that records the foreign architectures.
 mkdir -p "$scratch/dpkg-missing/updates" "$scratch/dpkg-no-i386/updates"
-awk 'BEGIN { RS = ""; ORS = "\n\n" } !/(^|\n)Package: xclip\n/' /var/lib/dpkg/status >"$scratch/dpkg-missing/status"
+awk 'BEGIN { RS = ""; ORS = "\n\n" } !/(^|\n)Package: pkg-config\n/' /var/lib/dpkg/status >"$scratch/dpkg-missing/status"
 cp /var/lib/dpkg/arch "$scratch/dpkg-missing/arch"
 cp "$scratch/dpkg-missing/status" "$scratch/dpkg-no-i386/status"
 grep -vx i386 /var/lib/dpkg/arch >"$scratch/dpkg-no-i386/arch" || true
@@ -90,11 +90,13 @@ while IFS='|' read -r admindir expected_status expected_err command; do
 done <<'EOF'
 -|2|usage|scripts/bootstrap
 -|0|-|scripts/bootstrap run
+-|0|-|scripts/bootstrap library
 -|0|-|scripts/bootstrap test
-dpkg-missing|3|bootstrap: installing xclip needs root, and sudo is not installed: run scripts/bootstrap run as root, or install sudo|scripts/bootstrap run
-dpkg-no-i386|3|bootstrap: installing the i386 architecture and xclip needs root, and sudo is not installed: run scripts/bootstrap test as root, or install sudo|scripts/bootstrap test
-dpkg-missing|3|bootstrap: installing xclip needs root, and sudo is not installed: run scripts/bootstrap run as root, or install sudo|scripts/run
-dpkg-missing|3|bootstrap: installing xclip needs root, and sudo is not installed: run scripts/bootstrap test as root, or install sudo|scripts/test
+dpkg-missing|3|bootstrap: installing pkg-config needs root, and sudo is not installed: run scripts/bootstrap run as root, or install sudo|scripts/bootstrap run
+dpkg-no-i386|3|bootstrap: installing pkg-config needs root, and sudo is not installed: run scripts/bootstrap library as root, or install sudo|scripts/bootstrap library
+dpkg-no-i386|3|bootstrap: installing the i386 architecture and pkg-config needs root, and sudo is not installed: run scripts/bootstrap test as root, or install sudo|scripts/bootstrap test
+dpkg-missing|3|bootstrap: installing pkg-config needs root, and sudo is not installed: run scripts/bootstrap run as root, or install sudo|scripts/run
+dpkg-missing|3|bootstrap: installing pkg-config needs root, and sudo is not installed: run scripts/bootstrap test as root, or install sudo|scripts/test
 EOF
 
 if [ "$failures" -gt 0 ]; then

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Configures presets with Debian packages hidden, through a copy of dpkg's
 # database that lacks them, and checks what a user then sees: one CMake error
-# naming the bootstrap profile that installs them and exactly the packages
-# hidden, or, where the preset does not need them, a configure that goes
-# through.
+# naming the smallest bootstrap profile that holds what the build needs and
+# exactly those of the hidden packages that it needs, or, where the preset
+# needs none of them, a configure that goes through.
 #   checks/scripts/check_needed_packages.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -11,12 +11,18 @@ cd "$(dirname "$0")/../.."
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Only what the test profile adds to run's: what a user who ran scripts/bootstrap run lacks.
-test_only=$(scripts/bootstrap --list test | grep -vxF -f <(scripts/bootstrap --list run) | paste -sd' ')
+# What a user who ran only scripts/bootstrap PROFILE lacks: the rest of the test profile.
+beyond() {
+    scripts/bootstrap --list test | grep -vxF -f <(scripts/bootstrap --list "$1") | paste -sd' '
+}
+beyond_run=$(beyond run)
+beyond_library=$(beyond library)
 
 failures=0
-# One case a line: preset, packages hidden, the error expected (- for none).
-while IFS='|' read -r preset hidden expected; do
+# One case a line: preset, packages hidden, and the profile and packages that
+# the error names (- for no error).
+while IFS='|' read -r preset hidden profile needed; do
+    expected="Run scripts/bootstrap $profile: this build needs Debian packages that are not installed: $needed"
     admindir=$scratch/dpkg
     rm -rf "$admindir" "$scratch/build"
     mkdir -p "$admindir/updates"
@@ -33,7 +39,7 @@ while IFS='|' read -r preset hidden expected; do
         "$scratch/err" | paste -sd' ')
     errors=$(grep -c '^CMake Error' "$scratch/err" || true)
     problem=
-    if [ "$expected" = - ]; then
+    if [ "$profile" = - ]; then
         [ "$status" -eq 0 ] || problem="failed:"$'\n'"$(cat "$scratch/err")"
     elif [ "$status" -eq 0 ]; then
         problem="went through"
@@ -47,14 +53,21 @@ while IFS='|' read -r preset hidden expected; do
         failures=$((failures + 1))
     fi
 done <<EOF
-default|$test_only|Run scripts/bootstrap test: this build needs Debian packages that are not installed: $test_only
-default|libgtest-dev|Run scripts/bootstrap test: this build needs Debian packages that are not installed: libgtest-dev
-run|qt6-base-dev xvfb|Run scripts/bootstrap run: this build needs Debian packages that are not installed: qt6-base-dev xvfb
-mingw-x64|g++-mingw-w64-x86-64-posix|Run scripts/bootstrap test: this build needs Debian packages that are not installed: g++-mingw-w64-x86-64-posix
-run|$test_only|-
+run|$beyond_run|-|
+library|$beyond_library|-|
+run|qt6-base-dev xvfb|run|qt6-base-dev
+library|googletest|library|googletest
+tsan|libgtest-dev abigail-tools|library|libgtest-dev abigail-tools
+default|libgtest-dev|test|libgtest-dev
+default|wine g++-aarch64-linux-gnu libclang-rt-14-dev clang-format openbox|test|openbox
+asan|libclang-rt-14-dev|test|libclang-rt-14-dev
+linux-aarch64|g++-aarch64-linux-gnu qemu-user wine|test|qemu-user g++-aarch64-linux-gnu
+mingw-x64|wine g++-mingw-w64-x86-64-posix|test|g++-mingw-w64-x86-64-posix wine
+mingw-i686|wine32:i386|test|wine32:i386
+clang-mingw-i686|lld|test|lld
 EOF
 
 if [ "$failures" -gt 0 ]; then
     exit 1
 fi
-echo "check_needed_packages: each preset without its packages names them and the profile that installs them"
+echo "check_needed_packages: each preset without its packages names them and the smallest profile that installs them"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the table of packages in docs/packages.md (the first table under
 # "The Debian packages the build needs") lists for each profile exactly what
-# `scripts/bootstrap --list` prints: the run rows for run, the run and test rows
-# for test. Each difference is named.
+# `scripts/bootstrap --list` prints: the rows of "all" and of the profile for
+# run and for library, every row for test. Each difference is named.
 #   checks/scripts/check_package_table.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -24,8 +24,8 @@ table() {
 }
 
 status=0
-for profile in run test; do
-    if [ "$profile" = run ]; then rows=(run); else rows=(run test); fi
+for profile in run library test; do
+    if [ "$profile" = test ]; then rows=(all run library test); else rows=(all "$profile"); fi
     listed=$(scripts/bootstrap --list "$profile" | sort)
     documented=$(table "${rows[@]}")
     only_listed=$(comm -23 <(echo "$listed") <(echo "$documented") | paste -sd' ')
@@ -44,6 +44,6 @@ for profile in run test; do
     fi
 done
 if [ "$status" -eq 0 ]; then
-    echo "check_package_table: the table in docs/packages.md matches scripts/bootstrap --list run and --list test"
+    echo "check_package_table: the table in docs/packages.md matches scripts/bootstrap --list run, --list library and --list test"
 fi
 exit "$status"
