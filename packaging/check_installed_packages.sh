@@ -118,7 +118,7 @@ cmake --build "$scratch/find-package" >/dev/null
 "$scratch/find-package/consumer"
 
 echo "check_installed_packages: README's examples without the lines that name build/run/install"
-/usr/bin/python3 checks/docs/doc_blocks.py run --build default="$build" --work "$scratch/doc-blocks" \
+/usr/bin/python3 checks/docs/doc_blocks.py run --build run="$build" --work "$scratch/doc-blocks" \
     --installed build/run/install
 
 echo "check_installed_packages: PASS"

@@ -264,9 +264,6 @@ def main():
     parser.add_argument("--builds", nargs="+", default=[], help="every build whose test runs blocks")
     parser.add_argument("--work", type=Path, help="the scratch copy of the tree (run)")
     parser.add_argument(
-        "--install", action="append", default=[], metavar="PREFIX",
-        help="install the build into PREFIX of the copy first, where the documents say an install lies (run)")
-    parser.add_argument(
         "--installed", metavar="PREFIX",
         help="run the blocks that name PREFIX without the lines that name it, the packages installed (run)")
     args = parser.parse_args()
@@ -282,10 +279,6 @@ def main():
             parser.error("run needs --build PRESET=DIR, of one of --builds if given, and --work")
         work = args.work.resolve()
         scratch_tree(source, build, Path(build_dir), work)
-        for prefix in args.install:
-            subprocess.run(
-                ["cmake", "--install", build_dir, "--prefix", str(work / prefix)],
-                check=True, stdout=subprocess.DEVNULL)
         run(blocks, build, work, args.installed)
         if args.installed:
             print(f"\n=== every {build} block that names {args.installed} ran without the lines that name it")

@@ -14,7 +14,8 @@
 #   run      scripts/run as root without a display: the 502 lines; then the
 #            README's blocks that the run profile serves
 #   test     scripts/bootstrap test, then every configure preset configured
-#            with Trelix built, and scripts/test --quick
+#            with Trelix built, scripts/test --quick (the blocks of the
+#            default build among its tests) and the mingw-x64 build's blocks
 # Everything runs in mount and PID namespaces of this script's own, so that
 # no mount or process outlives it, and each profile's work in a network
 # namespace of its own, so that its X displays and sockets never meet the
@@ -139,6 +140,18 @@ packages_of() {
     chroot "$work/$1/root" dpkg-query -W -f='${Package}:${Architecture} ${Version}\n' | sort
 }
 
+# What PROFILE's root holds beyond the bare root: the packages it added, the
+# i386 ones among them, and their installed size, as docs/packages.md gives
+# them.
+report_added() {
+    local format='${Package}:${Architecture} ${Installed-Size}\n'
+    awk 'NR == FNR { base[$1] = 1; next }
+        !($1 in base) { n++; kib += $2; if ($1 ~ /:i386$/) i386++ }
+        END { printf "%d packages added, %d of them i386, %d MiB installed\n", n, i386, kib / 1024 }' \
+        <(chroot "$work/base" dpkg-query -W -f="$format") <(chroot "$work/$1/root" dpkg-query -W -f="$format") |
+        sed 's/^/--- size: /'
+}
+
 # Each profile's steps; any failure fails the profile, with what it printed
 # in build/fresh/PROFILE.log, where each step's time is recorded for the
 # summary.
@@ -163,6 +176,7 @@ check_user() {
 check_library() {
     step download download library
     step bootstrap in_root library scripts/bootstrap library
+    report_added library
     step "library preset" in_root library sh -ec \
         'cmake --preset library; cmake --build --preset library; ctest --preset library'
 }
@@ -170,13 +184,18 @@ check_library() {
 check_run() {
     step download download run
     step scripts/run in_root run scripts/run
-    cmp "$work/run/root/root/kanvo/build/run/headless/memo.txt" test-program/e2e/press.txt ||
-        fail "run: the memo after scripts/run differs from the press's 502 lines"
+    report_added run
+    # The documents' harness keeps its copy of the tree as a git repository,
+    # as a reader's clone is; git comes with the clone, not with the profile.
+    step "git for the blocks" chroot "$work/run/root" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends git
+    step "README's run blocks" in_root run checks/scripts/check_run.sh
 }
 
 check_test() {
     step download download test
     step bootstrap in_root test scripts/bootstrap test
+    report_added test
     # A missing compiler, linker or cross tool shows when a preset configures
     # or builds its first target.
     local presets preset
@@ -187,6 +206,9 @@ check_test() {
             "cmake --preset $preset >/dev/null; cmake --build build/$preset --target trelix"
     done
     step "scripts/test --quick" in_root test scripts/test --quick
+    step "README's mingw-x64 blocks" in_root test sh -ec \
+        'cmake --build --preset mingw-x64; ctest --preset mingw-x64 -R readme_blocks'
+
 }
 
 for profile in "${profiles[@]}"; do
@@ -215,7 +237,7 @@ for profile in "${profiles[@]}"; do
     read -r status seconds <"$work/$profile.result"
     if [ "$status" -eq 0 ]; then
         say "$profile passed in ${seconds}s"
-        sed -n "s/^--- \(.*\) took /    \1: /p" "$work/$profile.log"
+        sed -n -e "s/^--- \(.*\) took /    \1: /p" -e "s/^--- size: /    /p" "$work/$profile.log"
     else
         tail -n 40 "$work/$profile.log" >&2
         say "$profile FAILED in ${seconds}s (exit $status); its output: build/fresh/$profile.log" >&2

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Runs the README's `scripts/run` as a user without a display meets it: it
 # builds the run preset, presses Button1 on a virtual X server and checks the
-# memo itself. On top, the run build holds no program but kanvo, so that no
-# test, benchmark or fuzzer is built to show the window.
+# memo itself. Then the documents' blocks of the run build, the examples that
+# build against the install it leaves, as a reader runs them after it. On top,
+# the run build holds no program but kanvo, so that no test, benchmark or
+# fuzzer is built to show the window.
 #   checks/scripts/check_run.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 env -u DISPLAY -u WAYLAND_DISPLAY scripts/run
+/usr/bin/python3 checks/docs/doc_blocks.py run --build run=build/run --work build/run/doc-blocks
 
 programs=$(find build/run/bin -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | paste -sd' ')
 if [ "$programs" != kanvo ]; then
