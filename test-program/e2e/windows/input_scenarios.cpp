@@ -139,13 +139,15 @@ void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
     const std::vector<KeyRow> rows = readKeyTable(table);
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
-    const std::map<std::string, HWND> controls{{"Button1", form.button}, {"Memo1", form.memo}};
+    // A control that the table names is the window's child at the middle of its designed bounds.
     const auto controlNamed = [&](const std::string &name) {
-        const auto found = controls.find(name);
-        if (found == controls.end()) {
+        const Box box = designed(kanvo.design, name);
+        const HWND found = ChildWindowFromPointEx(
+            form.window, {box.left + box.width / 2, box.top + box.height / 2}, CWP_SKIPINVISIBLE);
+        if (found == nullptr || found == form.window) {
             throw CheckFailed("the keyboard table names the control " + name + ", which the window lacks");
         }
-        return found->second;
+        return found;
     };
 
     std::wstring before = textOf(form.memo);
