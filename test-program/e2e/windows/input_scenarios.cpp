@@ -139,20 +139,9 @@ void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
     const std::vector<KeyRow> rows = readKeyTable(table);
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
-    // A control that the table names is the window's child at the middle of its designed bounds.
-    const auto controlNamed = [&](const std::string &name) {
-        const Box box = designed(kanvo.design, name);
-        const HWND found = ChildWindowFromPointEx(
-            form.window, {box.left + box.width / 2, box.top + box.height / 2}, CWP_SKIPINVISIBLE);
-        if (found == nullptr || found == form.window) {
-            throw CheckFailed("the keyboard table names the control " + name + ", which the window lacks");
-        }
-        return found;
-    };
-
     std::wstring before = textOf(form.memo);
     for (const KeyRow &row : rows) {
-        const HWND target = controlNamed(row.focus);
+        const HWND target = controlNamed(form.window, kanvo.design, row.focus);
         std::wstring expected = before;
         if (row.key != "start") {
             const std::size_t caret = caretOf(form.memo);
