@@ -1,5 +1,5 @@
-"""What a person sees of Kanvo's window: its title, its client size, where Button1 and Memo1 are, and
-the text that a press of Button1 must leave in the memo, as design.table and press.txt state them
+"""What a person sees of Kanvo's window: its title, its client size, where each control is, and the
+text that a press of Button1 must leave in the memo, as design.table and press.txt state them
 (read() loads them before a driver runs). The window is designed at 96 pixels per inch; on a denser
 screen every place and size grows by the density over 96."""
 
@@ -21,23 +21,30 @@ def read_design(path):
 
 def read(design_path, press_path):
     """Loads the design and the lines of a press into this module's names below."""
-    global TITLE, CLIENT_SIZE, BUTTON1, MEMO1, BUTTON1_BOUNDS, MEMO1_TOP, MEMO1_TEXT, PRESS_LINES
-    design = read_design(design_path)
-
-    def numbers(obj, setting):
-        return tuple(int(n) for n in design[obj, setting].split())
-
-    TITLE = design["Form1", "caption"]
+    global DESIGN, TITLE, CLIENT_SIZE, TAB_ORDER, PRESS_LINES
+    DESIGN = read_design(design_path)
+    TITLE = DESIGN["Form1", "caption"]
     CLIENT_SIZE = numbers("Form1", "client")
-    BUTTON1_BOUNDS = numbers("Button1", "bounds")
-    left, top, width, height = BUTTON1_BOUNDS
-    # The middle of Button1 and a point well inside Memo1, in client coordinates.
-    BUTTON1 = (left + width // 2, top + height // 2)
-    left, MEMO1_TOP, width, height = numbers("Memo1", "bounds")
-    MEMO1 = (left + width // 2, MEMO1_TOP + height // 2)
-    MEMO1_TEXT = design["Memo1", "text"]
+    # The controls that Tab visits, in the order it visits them.
+    TAB_ORDER = sorted((obj for obj, setting in DESIGN if setting == "tab-order"),
+                       key=lambda obj: int(DESIGN[obj, "tab-order"]))
     with open(press_path, encoding="utf-8") as f:
         PRESS_LINES = f.read().splitlines()
+
+
+def numbers(obj, setting):
+    return tuple(int(n) for n in DESIGN[obj, setting].split())
+
+
+def bounds(control):
+    """A control's left, top, width and height in the client area, as designed."""
+    return numbers(control, "bounds")
+
+
+def middle(control):
+    """The middle of a control in client coordinates, where a person clicks it."""
+    left, top, width, height = bounds(control)
+    return (left + width // 2, top + height // 2)
 
 
 def scaled(value, scale):
@@ -91,16 +98,16 @@ class Kanvo:
         return tuple(scaled(c, self.scale) for c in point)
 
     def press_button1(self, times=1, delay_ms=5):
-        self.window.click(*self.at(BUTTON1), times=times, delay_ms=delay_ms)
+        self.window.click(*self.at(middle("Button1")), times=times, delay_ms=delay_ms)
 
     def memo_text(self):
-        return self.window.copy_all(*self.at(MEMO1))
+        return self.window.copy_all(*self.at(middle("Memo1")))
 
     def memo_lines(self):
         return self.memo_text().split("\n")
 
     def type_into_memo(self, text):
-        self.window.type_text(*self.at(MEMO1), text)
+        self.window.type_text(*self.at(middle("Memo1")), text)
 
     def close(self, timeout=desktop.TIMEOUT):
         """Closes the window as a person would and returns the exit status."""

@@ -88,7 +88,7 @@ def run_window(display, args):
 def run_press(display, args):
     expected = kanvo.expected_lines()
     with kanvo.Kanvo(display, args.kanvo) as app:
-        at_start = kanvo.MEMO1_TEXT
+        at_start = kanvo.DESIGN["Memo1", "text"]
         check(app.memo_lines() == [at_start], f"the memo does not hold just the line {at_start!r} at start")
         app.press_button1()
         problem = kanvo.difference(app.memo_lines(), expected)

@@ -31,7 +31,7 @@ READ_TIMEOUT = 20
 
 def read_at():
     """A point of the memo in every size probed below, from which its text is read."""
-    return (3, kanvo.MEMO1_TOP + 3)
+    return (3, kanvo.bounds("Memo1")[1] + 3)
 
 
 def probed_sizes():
@@ -39,7 +39,7 @@ def probed_sizes():
     designed top, as wide as the client area, down to its bottom) and points that must not: the strip
     above its top edge, right of Button1. The right-hand points keep clear of the scroll bar."""
     width, height = kanvo.CLIENT_SIZE
-    top = kanvo.MEMO1_TOP
+    top = kanvo.bounds("Memo1")[1]
     return [
         ((width, height), [(3, top + 2), (250, height - 3)], [(250, top - 3)]),
         ((500, 400), [(470, 397)], [(470, top - 3)]),
@@ -167,14 +167,14 @@ def run_resize(display, args):
 def run_burst(display, args):
     with kanvo.Kanvo(display, args.kanvo) as app:
         app.type_into_memo("typed by hand")
-        app.window.click(*kanvo.BUTTON1, times=BURST, delay_ms=0)
+        app.window.click(*kanvo.middle("Button1"), times=BURST, delay_ms=0)
         check_memo(app, f"after {BURST} presses sent at once")
         status = app.close()
         check_clean_exit(status, app.program.stderr(), "after the burst")
 
 
 def close_right_after_burst(app):
-    app.window.click(*kanvo.BUTTON1, times=BURST, delay_ms=0)
+    app.window.click(*kanvo.middle("Button1"), times=BURST, delay_ms=0)
     return app.close()
 
 
@@ -182,9 +182,9 @@ def close_amid_presses(app):
     # The close goes out while kanvo still works through a burst, and a second burst follows it at
     # once, so that presses wait in the queue on both sides of the close. The second burst may find
     # the window gone, so its sender's outcome does not matter.
-    app.window.click(*kanvo.BUTTON1, times=BURST, delay_ms=0)
+    app.window.click(*kanvo.middle("Button1"), times=BURST, delay_ms=0)
     app.window.close()
-    x, y = kanvo.BUTTON1
+    x, y = kanvo.middle("Button1")
     subprocess.run(
         ["xdotool", "mousemove", "--window", str(app.window.id), str(x), str(y),
          "click", "--repeat", str(BURST), "--delay", "0", "1"],

@@ -64,14 +64,14 @@ def is_focus_blue(rgb):
     return rgb[2] - rgb[0] > FOCUS_BLUE
 
 
-def button1_area(app):
-    left, top, width, height = (kanvo.scaled(v, app.scale) for v in kanvo.BUTTON1_BOUNDS)
+def control_area(app, control):
+    left, top, width, height = (kanvo.scaled(v, app.scale) for v in kanvo.bounds(control))
     return left, top, left + width, top + height
 
 
 def memo_area(app):
     width, height = app.window.client_size()
-    return 0, kanvo.scaled(kanvo.MEMO1_TOP, app.scale), width, height
+    return 0, kanvo.scaled(kanvo.bounds("Memo1")[1], app.scale), width, height
 
 
 def shot(connection, app, area):
@@ -81,8 +81,7 @@ def shot(connection, app, area):
 
 def button1_marked(connection, app):
     """Whether Button1 shows the focus mark, its outline in the highlight colour."""
-    area = button1_area(app)
-    image = shot(connection, app, area)
+    image = shot(connection, app, control_area(app, "Button1"))
     return image.count(is_focus_blue, (0, 0, image.width, image.height)) > 50 * app.scale
 
 
@@ -107,7 +106,7 @@ def shows_focus_on(connection, app, control):
 def memo_problem(state, before, now):
     """What is wrong with the memo's text now, given the table's word for it and the text before."""
     if state == "initial":
-        want = kanvo.MEMO1_TEXT
+        want = kanvo.DESIGN["Memo1", "text"]
         return None if now == want else f"holds {now[:40]!r}, not the one line {want!r}"
     if state == "press":
         return kanvo.difference(now.split("\n"), kanvo.expected_lines())
@@ -142,13 +141,14 @@ def run_keyboard(display, args):
                         os.path.join(args.keep, f"{args.name}-focus-at-start.png")
                     )
                 # Reading the memo clicks into it; afterwards the caret goes to the start (which also
-                # ends the selection) and the focus back where the row left it.
+                # ends the selection) and Tab takes the focus back where the row left it.
                 now = app.memo_text()
                 problem = memo_problem(memo, before, now)
                 check(problem is None, f"row {number} ({key}): the memo {problem}")
                 before = now
                 app.window.key("ctrl+Home")
-                if focus == "Button1":
+                order = kanvo.TAB_ORDER
+                for _ in range((order.index(focus) - order.index("Memo1")) % len(order)):
                     app.window.key("Tab")
                 print(f"row {number}: {key:<10} {focus:<8} {memo}")
             check_closes(app)
@@ -166,7 +166,7 @@ def measure(connection, app):
     width, height = app.window.client_size()
     image = connection.image(app.window.id, 0, 0, width, height)
     background = image.rgb(1, 1)
-    memo_top = kanvo.scaled(kanvo.MEMO1_TOP, app.scale)
+    memo_top = kanvo.scaled(kanvo.bounds("Memo1")[1], app.scale)
     button = image.bounds(lambda p: p != background, (0, 0, width, memo_top - 1))
     # The memo's top edge, where its left edge begins, left of Button1.
     top = next((y for y in range(height) if image.rgb(0, y) != background), None)
@@ -219,14 +219,14 @@ def check_scaled_window(connection, app, name, base):
     _, size, outer, corner, _ = placed()
 
     shown, image = measure(connection, app)
-    left, top, width, height = kanvo.BUTTON1_BOUNDS
+    left, top, width, height = kanvo.bounds("Button1")
     want_button = tuple(kanvo.scaled(v, scale) for v in (left, top, left + width, top + height))
     check(
         shown["button"] and all(abs(a - b) <= 1 for a, b in zip(shown["button"], want_button)),
         f"{name}: Button1 spans {shown['button']} (left, top, right, bottom), expected {want_button} "
         "within a pixel",
     )
-    memo_top = kanvo.MEMO1_TOP * scale
+    memo_top = kanvo.bounds("Memo1")[1] * scale
     check(
         shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
         f"{name}: the memo's top edge is at {shown['memo_top']}, expected {memo_top} within a pixel",
@@ -386,7 +386,7 @@ def run_no_blank(display, args):
               f"(presses {odd[:10]}); see {args.keep}")
         # Scrolled away from the top, a press still leaves the first line in view.
         app.window.display.run(
-            "xdotool", "mousemove", "--window", str(app.window.id), *map(str, app.at(kanvo.MEMO1)),
+            "xdotool", "mousemove", "--window", str(app.window.id), *map(str, app.at(kanvo.middle("Memo1"))),
             "click", "--repeat", "10", "--delay", "5", "5",
         )
         scrolled = settled(connection, app, area, unlike=after_press.data)

@@ -191,7 +191,7 @@ def measure(frame, shot):
     _, memo_bottom = inward(shot, x, bottom - 1, (0, -1), background)
     # Up from the memo's inside through its own edge, to the window's colour above it.
     _, above = walk(shot, x, y, (0, -1), background, False)
-    client_top = above + 1 - kanvo.MEMO1_TOP
+    client_top = above + 1 - kanvo.bounds("Memo1")[1]
     size = (memo_right - memo_left + 1, memo_bottom - client_top + 1)
     button = shot.bounds(lambda rgb: rgb != background, (memo_left, client_top, memo_right + 1, above + 1))
     if button is not None:
@@ -241,15 +241,16 @@ def run(display, args):
             frame, shot = settled_frame(weston)
             origin, size, button = measure(frame, shot)
             check(size == kanvo.CLIENT_SIZE, f"the client area is {size}, expected {kanvo.CLIENT_SIZE}")
-            left, top, width, height = kanvo.BUTTON1_BOUNDS
+            left, top, width, height = kanvo.bounds("Button1")
             want = (left, top, left + width, top + height)
             check(
                 button is not None and all(abs(a - b) <= 1 for a, b in zip(button, want)),
                 f"Button1 spans {button} (left, top, right, bottom) in the client area, expected {want}",
             )
 
-            for point in (kanvo.BUTTON1, kanvo.MEMO1):
-                weston.pointer_to(origin[0] + point[0], origin[1] + point[1])
+            for control in ("Button1", "Memo1"):
+                x, y = kanvo.middle(control)
+                weston.pointer_to(origin[0] + x, origin[1] + y)
                 display.run("xdotool", "click", "1")
             display.run("xdotool", "key", "--delay", "5", "ctrl+a", "ctrl+c")
             expected = kanvo.expected_lines()

@@ -4,6 +4,7 @@
 #ifndef KANVO_ORACLE_H
 #define KANVO_ORACLE_H
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -70,6 +71,20 @@ public:
     {
         const std::vector<int> box = numbers(object, "bounds", 4);
         return {box[0], box[1], box[2], box[3]};
+    }
+
+    /// The controls that Tab visits, in the order it visits them.
+    std::vector<std::string> tabOrder() const
+    {
+        std::vector<std::string> controls;
+        for (const auto &[key, value] : values_) {
+            if (key.second == "tab-order") {
+                controls.push_back(key.first);
+            }
+        }
+        std::ranges::sort(controls, {},
+                          [this](const std::string &control) { return number(control, "tab-order"); });
+        return controls;
     }
 
 private:

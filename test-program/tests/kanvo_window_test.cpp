@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <utility>
 
 namespace {
 
@@ -55,6 +54,7 @@ TEST(KanvoWindow, ShowsTheDesignedWindow)
             << "button-face background";
         EXPECT_EQ(QFontInfo(window()->font()).pixelSize(), design().number("Form1", "font-height"));
 
+        ASSERT_NE(button(), nullptr) << "a button where Button1 is designed";
         EXPECT_EQ(button()->text().toStdString(), design().text("Button1", "caption"));
         EXPECT_EQ(button()->geometry(), designed("Button1"));
         EXPECT_EQ(QFontInfo(button()->font()).pixelSize(), design().number("Form1", "font-height"))
@@ -62,13 +62,12 @@ TEST(KanvoWindow, ShowsTheDesignedWindow)
         EXPECT_EQ(memo()->geometry(), designed("Memo1"));
         EXPECT_EQ(memo()->toPlainText().toStdString(), design().text("Memo1", "text"));
         EXPECT_EQ(memo()->blockCount(), 1);
-        QWidget *first = button();
-        QWidget *second = memo();
-        if (design().number("Memo1", "tab-order") < design().number("Button1", "tab-order")) {
-            std::swap(first, second);
+        const std::vector<std::string> order = design().tabOrder();
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            control(order[i - 1])->setFocus();
+            EXPECT_EQ(control(order[i - 1])->nextInFocusChain(), control(order[i]))
+                << "Tab goes from " << order[i - 1] << " to " << order[i] << ", as designed";
         }
-        first->setFocus();
-        EXPECT_EQ(first->nextInFocusChain(), second) << "Tab visits the controls in their designed order";
 
         EXPECT_EQ(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_EQ(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

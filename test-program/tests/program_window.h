@@ -36,11 +36,24 @@ inline QWidget *window()
     return qtsupport::windowTitled(design().text("Form1", "caption"));
 }
 
-inline QPushButton *button()
+/// The control that the design names: the window's own child at the middle of its designed
+/// bounds, where a person would click it.
+inline QWidget *control(const std::string &name)
 {
-    return window()->findChild<QPushButton *>();
+    const oracle::Bounds box = design().bounds(name);
+    QWidget *widget = window()->childAt(box.left + box.width / 2, box.top + box.height / 2);
+    while (widget != nullptr && widget->parentWidget() != window()) {
+        widget = widget->parentWidget();
+    }
+    return widget;
 }
 
+inline QPushButton *button()
+{
+    return qobject_cast<QPushButton *>(control("Button1"));
+}
+
+/// The memo moves and shrinks as the window is resized, so it is found by its kind.
 inline QPlainTextEdit *memo()
 {
     return window()->findChild<QPlainTextEdit *>();

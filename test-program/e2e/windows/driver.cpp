@@ -13,30 +13,6 @@ namespace {
 
 const ULONGLONG driverStart = GetTickCount64();
 
-// The class name without the version prefix that side-by-side classes carry.
-std::wstring classOf(HWND window)
-{
-    std::wstring name(256, L'\0');
-    name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), static_cast<int>(name.size()))));
-    const std::size_t bang = name.rfind(L'!');
-    return bang == std::wstring::npos ? name : name.substr(bang + 1);
-}
-
-bool sameText(const std::wstring &a, const std::wstring &b)
-{
-    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-HWND childOfClass(HWND parent, const wchar_t *windowClass)
-{
-    for (HWND child : childrenOf(parent)) {
-        if (sameText(classOf(child), windowClass)) {
-            return child;
-        }
-    }
-    throw CheckFailed("the window has no child of class " + narrow(windowClass));
-}
-
 Box boxOf(const RECT &frame)
 {
     return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
@@ -129,6 +105,17 @@ Box designed(const oracle::Design &design, const std::string &control)
 {
     const oracle::Bounds box = design.bounds(control);
     return {box.left, box.top, box.width, box.height};
+}
+
+HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control)
+{
+    const Box box = designed(design, control);
+    const HWND found = ChildWindowFromPointEx(window, {box.left + box.width / 2, box.top + box.height / 2},
+                                              CWP_SKIPINVISIBLE);
+    if (found == nullptr || found == window) {
+        throw CheckFailed("the window has no control where the design puts " + control);
+    }
+    return found;
 }
 
 Box clientBox(HWND window)
@@ -385,7 +372,7 @@ Form Program::waitForForm(const oracle::Design &design) const
         throw CheckFailed("kanvo.exe ended before its window appeared, exit code " + std::to_string(*code));
     }
     check(appeared, "kanvo.exe shows a window titled \"" + caption + "\"");
-    return {found, childOfClass(found, L"Button"), childOfClass(found, L"Edit")};
+    return {found, controlNamed(found, design, "Button1"), controlNamed(found, design, "Memo1")};
 }
 
 void Program::close(const Form &form) const

@@ -46,6 +46,10 @@ struct Box {
 std::string show(const Box &box);
 // A control's bounds as the design gives them.
 Box designed(const oracle::Design &design, const std::string &control);
+// The control that the design names: the window's child at the middle of its
+// designed bounds, where a person would click it, while the window has its
+// designed size.
+HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control);
 Box clientBox(HWND window);
 Box boxInClient(HWND parent, HWND child);
 Box outerBox(HWND window);
@@ -93,7 +97,7 @@ struct Subject {
     std::vector<std::string> press;
 };
 
-// kanvo.exe's window and its two controls.
+// kanvo.exe's window, the button it presses and the text box it reads.
 struct Form {
     HWND window;
     HWND button;
@@ -114,7 +118,8 @@ public:
     std::optional<DWORD> exitCode(DWORD timeout) const;
     // The program's visible top-level windows.
     std::vector<HWND> windows() const;
-    // Waits for the window with the designed caption and finds its controls.
+    // Waits for the window with the designed caption and finds Button1 and
+    // Memo1 in it.
     Form waitForForm(const oracle::Design &design) const;
     // Asks the window to close, as its close box does, and checks that the
     // program then ends normally.

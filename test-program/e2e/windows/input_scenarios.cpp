@@ -139,18 +139,9 @@ void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
     const std::vector<KeyRow> rows = readKeyTable(table);
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
-    const std::map<std::string, HWND> controls{{"Button1", form.button}, {"Memo1", form.memo}};
-    const auto controlNamed = [&](const std::string &name) {
-        const auto found = controls.find(name);
-        if (found == controls.end()) {
-            throw CheckFailed("the keyboard table names the control " + name + ", which the window lacks");
-        }
-        return found->second;
-    };
-
     std::wstring before = textOf(form.memo);
     for (const KeyRow &row : rows) {
-        const HWND target = controlNamed(row.focus);
+        const HWND target = controlNamed(form.window, kanvo.design, row.focus);
         std::wstring expected = before;
         if (row.key != "start") {
             const std::size_t caret = caretOf(form.memo);

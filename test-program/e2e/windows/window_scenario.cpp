@@ -44,7 +44,9 @@ void scenarios::window(const Subject &kanvo)
           "the window is centred on the primary display at " + std::to_string(expectedLeft) + "," +
               std::to_string(expectedTop) + ", its outer rectangle is " + show(outer));
 
-    check(childrenOf(form.window).size() == 2, "the window holds two controls");
+    const std::size_t designedControls = kanvo.design.tabOrder().size();
+    check(childrenOf(form.window).size() == designedControls,
+          "the window holds the " + std::to_string(designedControls) + " controls of its design");
     const Box button = boxInClient(form.window, form.button);
     const Box designedButton = designed(kanvo.design, "Button1");
     check(button == designedButton, "Button1 lies at " + show(designedButton) + ", got " + show(button));
