@@ -37,51 +37,43 @@ fail() {
     exit 1
 }
 
-# The part that runs inside the namespaces, started below by unshare.
-if [ "${1:-}" = --inside ]; then
-    shift
-    inside=true
-else
-    inside=false
-fi
-
 profiles=("$@")
+[ "${1:-}" != --inside ] || profiles=("${@:2}")
 [ ${#profiles[@]} -gt 0 ] || profiles=("${all_profiles[@]}")
 for profile in "${profiles[@]}"; do
     printf '%s\n' "${all_profiles[@]}" | grep -qx -- "$profile" || fail "unknown profile '$profile' (${all_profiles[*]})"
 done
 
-if ! $inside; then
+if [ "${1:-}" != --inside ]; then
     [ "$(id -u)" -eq 0 ] || fail "must run as root, to make the root and its namespaces"
     command -v debootstrap >/dev/null || fail "debootstrap is missing: scripts/bootstrap test installs it"
-
-    # The archive of the machine's own apt sources that holds bookworm's main.
-    mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' |
-        awk '$2 == "bookworm" && $3 == "main" && $4 == "deb" { print $1; exit }')
-    [ -n "$mirror" ] || fail "the machine's apt sources name no archive with bookworm main"
-
-    rm -rf "$work"
-    mkdir -p "$work"
-    say "making a minimal Debian 12 root from $mirror"
-    started=$SECONDS
-    if ! debootstrap --variant=minbase --cache-dir="$host_archives" bookworm "$work/base" "$mirror" \
-        >"$work/debootstrap.log" 2>&1; then
-        tail -n 5 "$work/debootstrap.log" >&2
-        fail "debootstrap could not make the root from $mirror: is the archive reachable? (build/fresh/debootstrap.log)"
-    fi
-    # The machine's own sources, so that the root reaches the archive as the
-    # machine does, the security and update suites among them.
-    rm -f "$work/base/etc/apt/sources.list"
-    cp -a /etc/apt/sources.list* "$work/base/etc/apt/"
-    cp /etc/resolv.conf "$work/base/etc/resolv.conf"
-    chroot "$work/base" useradd --create-home --shell /bin/bash kanvo
-    git clone --quiet --no-hardlinks "$PWD" "$work/base/root/kanvo"
-    git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/kanvo"
-    chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/kanvo
-    say "the root holds $(chroot "$work/base" dpkg-query -W -f='.\n' | wc -l) packages ($((SECONDS - started))s)"
-
     exec unshare --mount --pid --fork --mount-proc --propagation private "$0" --inside "${profiles[@]}"
 fi
+
+# The archive of the machine's own apt sources that holds bookworm's main.
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TARGET_OF)' |
+    awk '$2 == "bookworm" && $3 == "main" && $4 == "deb" { print $1; exit }')
+[ -n "$mirror" ] || fail "the machine's apt sources name no archive with bookworm main"
+
+rm -rf "$work"
+mkdir -p "$work"
+say "making a minimal Debian 12 root from $mirror"
+started=$SECONDS
+if ! debootstrap --variant=minbase --cache-dir="$host_archives" bookworm "$work/base" "$mirror" \
+    >"$work/debootstrap.log" 2>&1; then
+    tail -n 5 "$work/debootstrap.log" >&2
+    fail "debootstrap could not make the root from $mirror: is the archive reachable? (build/fresh/debootstrap.log)"
+fi
+# The machine's own sources, so that the root reaches the archive as the
+# machine does, the security and update suites among them.
+rm -f "$work/base/etc/apt/sources.list"
+cp -a /etc/apt/sources.list* "$work/base/etc/apt/"
+cp /etc/resolv.conf "$work/base/etc/resolv.conf"
+chroot "$work/base" useradd --create-home --shell /bin/bash kanvo
+git clone --quiet --no-hardlinks "$PWD" "$work/base/root/kanvo"
+git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/kanvo"
+chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/kanvo
+say "the root holds $(chroot "$work/base" dpkg-query -W -f='.\n' | wc -l) packages ($((SECONDS - started))s)"
 
 # Lays out PROFILE's copy of the bare root at $work/PROFILE/root, with its own
 # /proc, /dev/pts, /dev/shm and /run, and apt's package cache in a folder of
