@@ -1,7 +1,8 @@
 # kanvo_options: the flags that every target of the project is built with,
-# linked to each of them at the end of the top-level CMakeLists.txt. Warnings
-# (the presets turn them into errors), the hardening of every binary we ship,
-# and the sanitizers of the build (cmake/Sanitizers.cmake).
+# linked PRIVATE by each target where it is made (or by the function that makes
+# it), so that GoogleTest's sources, which the cross builds compile, keep their
+# own. Warnings (the presets turn them into errors), the hardening of every
+# binary we ship, and the sanitizers of the build (cmake/Sanitizers.cmake).
 add_library(kanvo_options INTERFACE)
 target_compile_options(kanvo_options INTERFACE -Wall -Wextra -Wpedantic)
 
@@ -44,21 +45,3 @@ target_compile_options(kanvo_options INTERFACE
 if(WIN32)
     target_link_options(kanvo_options INTERFACE LINKER:--no-insert-timestamp)
 endif()
-
-# kanvo_link_options(<folder>) links kanvo_options to every target that the
-# folder and those below it compile, except those that set the property
-# KANVO_OWN_OPTIONS to hold flags of their own in its place.
-function(kanvo_link_options folder)
-    get_directory_property(targets DIRECTORY ${folder} BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-        get_target_property(type ${target} TYPE)
-        get_target_property(own ${target} KANVO_OWN_OPTIONS)
-        if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$" AND NOT own)
-            target_link_libraries(${target} PRIVATE kanvo_options)
-        endif()
-    endforeach()
-    get_directory_property(folders DIRECTORY ${folder} SUBDIRECTORIES)
-    foreach(subfolder IN LISTS folders)
-        kanvo_link_options(${subfolder})
-    endforeach()
-endfunction()

@@ -10,8 +10,9 @@
 
 # Every test program waits at its exit until its threads have started: one
 # that Wine ends while it is still starting kills the process (the file says
-# more).
-target_sources(gtest INTERFACE ${PROJECT_SOURCE_DIR}/test-tools/wine/started_threads.cpp)
+# more). Each links gtest_main and so compiles the file with the project's
+# options, which GoogleTest's own targets do not take.
+target_sources(gtest_main INTERFACE ${PROJECT_SOURCE_DIR}/test-tools/wine/started_threads.cpp)
 
 # Missing tools are not an error here but in the fixtures, which then fail every
 # Wine test with a message naming what to install.
@@ -41,7 +42,7 @@ set(KANVO_WINE_ENVIRONMENT
 # one display, the console tests as much as the GUI ones.
 add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
 add_executable(wine_session_keeper ${KANVO_WINE_SCRIPTS}/session_keeper.c)
-target_link_libraries(wine_session_keeper PRIVATE user32)
+target_link_libraries(wine_session_keeper PRIVATE user32 kanvo_options)
 add_test(NAME wine_prefix
     COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX}
         ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log $<TARGET_FILE:wine_session_keeper>
@@ -89,7 +90,7 @@ function(kanvo_add_wine_pair)
 endfunction()
 
 add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
-target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
+target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main kanvo_options)
 target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})
 kanvo_add_wine_test(NAME wine_harness COMMAND wine_harness_test)
 # A test's time is its program's (the script says how it tells).
