@@ -97,7 +97,7 @@ include(CPack)
 if(BUILD_TESTING AND NOT SANITIZERS AND TARGET kanvo)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_test(NAME package_contents
-        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/check_package.py
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/checks/packaging/check_package.py
             --cpack ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
             --output ${PROJECT_BINARY_DIR}/packaging-test ${package_checks} ${package_holds})
     set_tests_properties(package_contents PROPERTIES LABELS packaging TIMEOUT 300)
@@ -111,7 +111,7 @@ if(BUILD_TESTING AND NOT SANITIZERS AND TARGET kanvo)
         else()
             set(msvc_target x86_64-pc-windows-msvc)
         endif()
-        set(consumer ${PROJECT_SOURCE_DIR}/packaging/zip-consumer)
+        set(consumer ${PROJECT_SOURCE_DIR}/checks/packaging/zip-consumer)
         function(add_zip_consumer_test kind toolchain import_library other_library)
             kanvo_add_wine_test(NAME trelix_zip_consumer_${kind}
                 COMMAND ${CMAKE_COMMAND} "-DPACKAGES=${PROJECT_BINARY_DIR}/packaging-test" "-DTOOLCHAIN=${toolchain}"

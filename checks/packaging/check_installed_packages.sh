@@ -7,7 +7,7 @@
 # removes the packages and whatever apt brought in with them, leaving the machine as it found it.
 set -euo pipefail
 
-usage="usage: packaging/check_installed_packages.sh BUILD_DIR   (a configured and built Linux tree)"
+usage="usage: checks/packaging/check_installed_packages.sh BUILD_DIR   (a configured and built Linux tree)"
 case "${1:-}" in
     -h | --help)
         echo "$usage"
@@ -23,7 +23,7 @@ case "${1:-}" in
         ;;
 esac
 build=$(realpath "$1")
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 packages=(libtrelix1 libtrelix-dev kanvo)
 
@@ -99,7 +99,7 @@ echo "check_installed_packages: one press of the installed kanvo"
 
 # Nothing but the system's own search paths may lead the consumers to the library.
 unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH LD_LIBRARY_PATH
-consumers=conversion-library/tests/consumers
+consumers=checks/library/consumers
 
 echo "check_installed_packages: a pkg-config consumer"
 pc_dir=$(pkg-config --variable=pcfiledir trelix)
