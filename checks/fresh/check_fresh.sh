@@ -69,6 +69,9 @@ fi
 rm -f "$work/base/etc/apt/sources.list"
 cp -a /etc/apt/sources.list* "$work/base/etc/apt/"
 cp /etc/resolv.conf "$work/base/etc/resolv.conf"
+# The roots are thrown away after the run, so dpkg need not sync each file it
+# writes, which would take most of an install's time.
+echo force-unsafe-io >"$work/base/etc/dpkg/dpkg.cfg.d/unsafe-io"
 chroot "$work/base" useradd --create-home --shell /bin/bash kanvo
 git clone --quiet --no-hardlinks "$PWD" "$work/base/root/kanvo"
 git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/kanvo"
