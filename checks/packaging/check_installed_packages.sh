@@ -99,7 +99,7 @@ echo "check_installed_packages: one press of the installed kanvo"
 
 # Nothing but the system's own search paths may lead the consumers to the library.
 unset PKG_CONFIG_PATH CMAKE_PREFIX_PATH LD_LIBRARY_PATH
-consumers=checks/library/consumers
+consumers=conversion-library/tests/consumers
 
 echo "check_installed_packages: a pkg-config consumer"
 pc_dir=$(pkg-config --variable=pcfiledir trelix)
