@@ -360,8 +360,10 @@ def check_installed(wine, package, before, after, folder):
     expected |= {os.path.dirname(path) for path in expected}
     check(install == expected, f"{package.name} {package.version} installs {sorted(expected)} ({sorted(install)})")
     for path, source in package.files.items():
-        with open(os.path.join(wine.prefix, folder, path), "rb") as installed, open(source, "rb") as built:
-            check(installed.read() == built.read(), f"{path} is the install tree's")
+        installed = os.path.join(wine.prefix, folder, path)
+        with open(source, "rb") as built:
+            check(os.path.isfile(installed) and open(installed, "rb").read() == built.read(),
+                  f"{path} is the install tree's")
     shortcuts = [path for path in added_files if path.endswith(f"/{PROGRAMS_MENU}/{package.name}.lnk")]
     others = [path for path in added_files
               if path not in install and path not in parents(folder) and path not in shortcuts
