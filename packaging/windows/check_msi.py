@@ -248,6 +248,14 @@ def prefix_path(windows):
     return "drive_c/" + windows[len("C:\\"):].replace("\\", "/")
 
 
+def contents(path):
+    """The file's bytes, or None where there is no file."""
+    if not os.path.isfile(path):
+        return None
+    with open(path, "rb") as file:
+        return file.read()
+
+
 def registry_string(text):
     """A string value as a Wine registry file writes it."""
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -360,10 +368,7 @@ def check_installed(wine, package, before, after, folder):
     expected |= {os.path.dirname(path) for path in expected}
     check(install == expected, f"{package.name} {package.version} installs {sorted(expected)} ({sorted(install)})")
     for path, source in package.files.items():
-        installed = os.path.join(wine.prefix, folder, path)
-        with open(source, "rb") as built:
-            check(os.path.isfile(installed) and open(installed, "rb").read() == built.read(),
-                  f"{path} is the install tree's")
+        check(contents(os.path.join(wine.prefix, folder, path)) == contents(source), f"{path} is the install tree's")
     shortcuts = [path for path in added_files if path.endswith(f"/{PROGRAMS_MENU}/{package.name}.lnk")]
     others = [path for path in added_files
               if path not in install and path not in parents(folder) and path not in shortcuts
