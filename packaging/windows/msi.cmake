@@ -55,4 +55,8 @@ file(READ "${TEMPLATE}" template)
 string(CONFIGURE "${template}" descriptor @ONLY)
 set(wxs "${output_dir}/kanvo.wxs")
 file(WRITE "${wxs}" "${descriptor}")
-execute_process(COMMAND "${WIXL}" --arch "${ARCH}" --output "${OUTPUT}" "${wxs}" COMMAND_ERROR_IS_FATAL ANY)
+# wixl looks for a source in its working folder before the descriptor's: run
+# anywhere else, a later version's package made beside this build's would take
+# the files of the build's own install tree.
+execute_process(COMMAND "${WIXL}" --arch "${ARCH}" --output "${OUTPUT}" "${wxs}"
+    WORKING_DIRECTORY "${output_dir}" COMMAND_ERROR_IS_FATAL ANY)
