@@ -67,6 +67,7 @@ struct Node {
     Accessible object;
     LONG role;
     std::string name;
+    std::string value;
     std::string action;
     std::vector<Node> children;
 };
@@ -76,9 +77,10 @@ struct Node {
 // window's client area, as it does for a screen reader that follows windows.
 Node read(Accessible object)
 {
-    Node node{std::move(object), 0, {}, {}, {}};
+    Node node{std::move(object), 0, {}, {}, {}, {}};
     node.role = number(&IAccessible::get_accRole, *node.object);
     node.name = text(&IAccessible::get_accName, *node.object);
+    node.value = text(&IAccessible::get_accValue, *node.object);
     node.action = text(&IAccessible::get_accDefaultAction, *node.object);
     LONG count = 0;
     node.object->get_accChildCount(&count);
@@ -116,8 +118,14 @@ std::string roleName(LONG role)
 
 void print(const Node &node, int depth)
 {
-    std::printf("tree: %*s%s \"%s\"%s\n", depth * 2, "", roleName(node.role).c_str(), node.name.c_str(),
-                node.action.empty() ? "" : (", default action \"" + node.action + "\"").c_str());
+    std::string line = roleName(node.role) + " \"" + node.name + "\"";
+    if (!node.value.empty()) {
+        line += ", value \"" + node.value + "\"";
+    }
+    if (!node.action.empty()) {
+        line += ", default action \"" + node.action + "\"";
+    }
+    std::printf("tree: %*s%s\n", depth * 2, "", line.c_str());
     for (const Node &child : node.children) {
         print(child, depth + 1);
     }
@@ -161,8 +169,7 @@ void scenarios::accessibility(const Subject &kanvo)
         check((number(&IAccessible::get_accState, *memo.object) & STATE_SYSTEM_READONLY) == 0,
               "the text is editable");
         const std::string &initial = kanvo.design.text("Memo1", "text");
-        check(text(&IAccessible::get_accValue, *memo.object) == initial,
-              "the text's value is the text box's one line \"" + initial + "\"");
+        check(memo.value == initial, "the text's value is the text box's one line \"" + initial + "\"");
 
         check(button.object->accDoDefaultAction(self()) == S_OK, "the push button takes its default action");
         check(eventually([&] { return text(&IAccessible::get_accValue, *memo.object) != initial; }),
