@@ -5,7 +5,7 @@ for itself in the D-Bus session it runs in (dbus-run-session), on the suite's X 
 The window is a frame named by its caption, holding the designed controls: a push button named by its
 caption whose Press action presses it, and an editable text whose text, read through the Text
 interface, is the memo's, the one designed line at start and the lines of a press after the action.
-The tree as read (role, name, interfaces, children) is printed. Exits non-zero with a message when a
+The tree as read (role, name, interfaces, actions, text, children) is printed. Exits non-zero with a message when a
 check fails.
 """
 
@@ -19,7 +19,7 @@ import desktop
 import kanvo
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-PACKAGES = "at-spi2-core and python3-pyatspi (scripts/bootstrap installs them)"
+PACKAGES = "dbus-daemon, at-spi2-core and python3-pyatspi (scripts/bootstrap installs them)"
 
 
 def check(condition, message):
@@ -40,22 +40,50 @@ def require_bus():
     return pyatspi
 
 
+def wait_for_bus(launcher):
+    """Waits until the launcher owns the accessibility bus's name in the session, so that the program
+    does not have the session start another launcher for it."""
+    from gi.repository import Gio, GLib
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+    def owned():
+        if launcher.poll() is not None:
+            raise RuntimeError(f"{BUS_LAUNCHER} exited with {launcher.returncode}")
+        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)),
+                                  GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, -1, None)
+        return reply.unpack()[0]
+
+    desktop.wait_until(owned, "the accessibility bus")
+
+
 def interfaces(node):
     return sorted(node.get_interfaces())
 
 
 def tree(node, depth=0):
-    """The tree under node as lines of role, name and interfaces, children indented under it."""
-    lines = [f"{'  ' * depth}{node.getRoleName()} {node.name!r} {' '.join(interfaces(node))}"]
+    """The tree under node as lines of role, name, interfaces, actions and text, children indented under
+    it."""
+    line = f"{'  ' * depth}{node.getRoleName()} {node.name!r} {' '.join(interfaces(node))}"
+    if "Action" in interfaces(node):
+        line += f", actions {action_names(node)}"
+    if "Text" in interfaces(node):
+        line += f", text {text_of(node)!r}"
+    lines = [line]
     for child in node:
         lines += tree(child, depth + 1)
     return lines
 
 
+def action_names(node):
+    actions = node.queryAction()
+    return [actions.getName(i) for i in range(actions.nActions)]
+
+
 def action_named(node, name):
     """The index of node's action of that name."""
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
+    names = action_names(node)
     check(name in names, f"{node.getRoleName()} {node.name!r} has no action {name!r}, only {names}")
     return names.index(name)
 
@@ -69,6 +97,7 @@ def run(display, args):
     launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=display.env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     try:
+        wait_for_bus(launcher)
         # Qt makes its window accessible only where the desktop asks for it, unless told always to.
         with kanvo.Kanvo(display, args.kanvo, env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as app:
 
