@@ -5,8 +5,8 @@ for itself in the D-Bus session it runs in (dbus-run-session), on the suite's X 
 The window is a frame named by its caption, holding the designed controls: a push button named by its
 caption whose Press action presses it, and an editable text whose text, read through the Text
 interface, is the memo's, the one designed line at start and the lines of a press after the action.
-The tree as read (role, name, interfaces, actions, text, children) is printed. Exits non-zero with a message when a
-check fails.
+The tree as read (role, name, interfaces, actions, text, children) is printed. Exits non-zero with a
+message when a check fails.
 """
 
 import argparse
