@@ -4,6 +4,7 @@
 #include "qt/qt_font.h"
 #include "qt/qt_text.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -69,11 +70,22 @@ void FormWidget::closeEvent(QCloseEvent *event)
 
 namespace {
 
+// Qt gives a top-level QWidget that is neither a QMainWindow nor a QDialog
+// the role of a window's client area, a filler to AT-SPI, where a screen
+// reader announces a window by its frame's name. Qt asks the factory
+// installed last first.
+QAccessibleInterface *formAccessible([[maybe_unused]] const QString &className, QObject *object)
+{
+    auto *form = dynamic_cast<FormWidget *>(object);
+    return form != nullptr ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 class QtForm final : public backend::FormPeer {
 public:
     explicit QtForm(backend::FormEvents &events) : widget_(std::make_unique<FormWidget>(events))
     {
         widget_->setAutoFillBackground(true);
+        QAccessible::installFactory(formAccessible);
     }
 
     QWidget *widget() const { return widget_.get(); }

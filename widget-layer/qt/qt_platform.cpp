@@ -1,16 +1,17 @@
 // The Qt 6 Widgets backend. This file: its Platform, the QApplication and
 // what it knows about screens, the program and the locale.
 //
-// Implements: forms as top-level QWidgets whose children the layer places
-// (no Qt layouts), placed again once a window manager has framed them; push
-// buttons (QPushButton); multi-line text boxes (QPlainTextEdit); fonts with
-// a face of the same kind at the same pixel height when the family is
-// missing or has the wrong pitch; system colours from the application's
-// palette; the event loop; modal error boxes; the primary screen; the
-// program's path; the user's decimal separator and its changes; the keyboard
-// focus on a window's first control at start, Enter pressing the focused
-// button; the program's icon from its install. It speaks only Qt, so it runs
-// on every platform plugin Qt has (xcb, wayland, offscreen).
+// Implements: forms as top-level QWidgets whose children the layer places (no
+// Qt layouts), placed again once a window manager has framed them, and windows
+// (frames) to screen readers; push buttons (QPushButton); multi-line text
+// boxes (QPlainTextEdit); fonts with a face of the same kind at the same pixel
+// height when the family is missing or has the wrong pitch; system colours
+// from the application's palette; the event loop; modal error boxes; the
+// primary screen; the program's path; the user's decimal separator and its
+// changes; the keyboard focus on a window's first control at start, Enter
+// pressing the focused button; the program's icon from its install. It speaks
+// only Qt, so it runs on every platform plugin Qt has (xcb, wayland,
+// offscreen).
 //
 // Known limits:
 // - The program's path, which Qt needs before it starts, is read from Linux's

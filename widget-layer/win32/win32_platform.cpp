@@ -6,7 +6,8 @@
 // and the arrow keys handled by the dialog manager, whose windows and their
 // controls' windows are made once, with all their settings, when the form is
 // first shown (or when asked for earlier); push buttons (BUTTON), the focused
-// one pressed by Enter and Space and showing its focus from the start;
+// one pressed by Enter and Space and showing its focus from the start, to
+// screen readers (oleacc) a push button whose default action presses it;
 // multi-line text boxes (EDIT) with "\r\n" line breaks and no length limit,
 // that keep their caret when Tab comes in, paint off screen and show the
 // result in one copy, and never show their text half replaced; GDI fonts with

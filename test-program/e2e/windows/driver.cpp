@@ -248,7 +248,13 @@ std::vector<std::wstring> linesOf(const std::wstring &text)
 
 void checkTestRunLines(HWND memo, const std::vector<std::string> &press, const std::string &when)
 {
-    const std::vector<std::wstring> lines = linesOf(textOf(memo));
+    checkTestRunLines(textOf(memo), press, when);
+}
+
+void checkTestRunLines(const std::wstring &text, const std::vector<std::string> &press,
+                       const std::string &when)
+{
+    const std::vector<std::wstring> lines = linesOf(text);
     for (std::size_t i = 0; i < std::min(lines.size(), press.size()); ++i) {
         if (narrow(lines[i]) != press[i]) {
             throw CheckFailed(when + ": line " + std::to_string(i + 1) + " reads \"" + narrow(lines[i]) +

@@ -79,6 +79,8 @@ std::vector<std::wstring> linesOf(const std::wstring &text);
 // Compares the text box's text with the lines of one press, naming the
 // first difference.
 void checkTestRunLines(HWND memo, const std::vector<std::string> &press, const std::string &when);
+void checkTestRunLines(const std::wstring &text, const std::vector<std::string> &press,
+                       const std::string &when);
 
 void clickByMessage(HWND button);
 // A click as the mouse makes it, queued for the program's message loop.

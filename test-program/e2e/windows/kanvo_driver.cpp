@@ -7,6 +7,7 @@
 // lines of a press that its window must show (KANVO = KANVO_EXE DESIGN PRESS):
 //   kanvo_driver window KANVO           the window as it first appears; closing ends the program
 //   kanvo_driver press KANVO            the button's test run, twice, over text the user typed
+//   kanvo_driver accessibility KANVO    the window as oleacc shows it; a press through it
 //   kanvo_driver keyboard KANVO TABLE   the keys of the keyboard table and their effects
 //   kanvo_driver resize KANVO           the text box follows the window's size, the button stays
 //   kanvo_driver densities KANVO        at 96, 144 and 192 dpi: sizes, places and fonts scaled
@@ -56,6 +57,7 @@ int main()
     const std::map<std::wstring, Command> commands{
         {L"window", onProgram(scenarios::window)},
         {L"press", onProgram(scenarios::press)},
+        {L"accessibility", onProgram(scenarios::accessibility)},
         {L"keyboard",
          {4,
           [](const std::vector<std::wstring> &files) { scenarios::keyboard(subjectOf(files), files[3]); }}},

@@ -11,6 +11,7 @@ namespace scenarios {
 
 void window(const driver::Subject &kanvo);
 void press(const driver::Subject &kanvo);
+void accessibility(const driver::Subject &kanvo);
 void keyboard(const driver::Subject &kanvo, const std::wstring &table);
 void resize(const driver::Subject &kanvo);
 void densities(const driver::Subject &kanvo);
