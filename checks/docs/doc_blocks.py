@@ -205,6 +205,9 @@ def without_install(blocks, prefix):
             kept.append(block)
         elif prefix in block.text:
             lines = [line for line in block.text.split("\n") if prefix not in line]
+            # A block of nothing but such lines would pass without a command left to run.
+            if not any(line.strip() for line in lines):
+                raise DocError(f"{block.where()}: every line names {prefix}, so a reader with the packages has none left")
             kept.append(replace(block, text="\n".join(lines)))
     return kept
 

@@ -41,6 +41,8 @@ INSTALLED_FAULTS = [
     ("a command on the install's line",
      f"{FENCE}sh\nmkdir -p out && echo {PREFIX} > out/prefix\ntest -f out/prefix\n{FENCE}\n",
      "README.md:1: the shell block failed with exit status 1"),
+    ("a block of the install's lines alone", f"{FENCE}sh\nls {PREFIX}\n{FENCE}\n",
+     f"README.md:1: every line names {PREFIX}, so a reader with the packages has none left"),
     ("no block names the install", f"{FENCE}sh\nls\n{FENCE}\n",
      f"no block runs in the default build that names {PREFIX}"),
 ]
