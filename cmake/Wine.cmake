@@ -2,11 +2,12 @@
 # for the target (cmake/GoogleTestSource.cmake), run under Wine in a prefix of
 # the build tree's own, on a virtual X display.
 #
-#   kanvo_add_wine_test(NAME <name> COMMAND <target or program> [<arg>...])
+#   kanvo_add_wine_test(NAME <name> [WINDOW_MANAGER] COMMAND <target or program> [<arg>...])
 #
 # adds a test that runs under Wine: a target's executable is started by wine,
 # any other program (a driver script, say) runs as it is, with the same
-# environment. Every such test needs the two fixtures below.
+# environment. Every such test needs the fixtures of its session below: the
+# bare one, or with WINDOW_MANAGER the one under openbox.
 
 # Every test program waits at its exit until its threads have started: one
 # that Wine ends while it is still starting kills the process (the file says
@@ -20,8 +21,6 @@ find_program(KANVO_WINE NAMES wine NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINEBOOT NAMES wineboot NO_CMAKE_FIND_ROOT_PATH)
 find_program(KANVO_WINESERVER NAMES wineserver NO_CMAKE_FIND_ROOT_PATH)
 
-set(KANVO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine/prefix)
-set(KANVO_XVFB_STATE ${CMAKE_BINARY_DIR}/wine/xvfb.json)
 set(KANVO_WINE_SCRIPTS ${PROJECT_SOURCE_DIR}/test-tools/wine)
 # A 32-bit prefix for the 32-bit build, so that its programs run as on a
 # 32-bit Windows, with no 64-bit system beside them to hide a fault of the
@@ -33,41 +32,66 @@ else()
 endif()
 # The empty overrides keep wineboot from offering to install Mono and Gecko.
 set(KANVO_WINE_ENVIRONMENT
-    WINEPREFIX=${KANVO_WINE_PREFIX}
     WINEDEBUG=-all
     "WINEDLLOVERRIDES=mscoree,mshtml=")
 
 # The first process of a Wine session fixes the desktop's display for all the
 # others, and the session starts with the prefix, so every Wine test runs on the
-# one display, the console tests as much as the GUI ones.
-add_xvfb_fixture(xvfb ${KANVO_XVFB_STATE})
+# one display of its session, the console tests as much as the GUI ones. The
+# session "wine" runs on a bare display; "wine_openbox", for the scenarios that
+# a window manager changes, on one that openbox manages.
+#
+#   kanvo_add_wine_session(<session> <display fixture> [WINDOW_MANAGER])
+#
+# adds the fixture <session>_prefix, a fresh prefix in build/<session>/ whose
+# session runs on the display of the fixture <display fixture>, and its
+# cleanup <session>_stop.
 add_executable(wine_session_keeper ${KANVO_WINE_SCRIPTS}/session_keeper.c)
 target_link_libraries(wine_session_keeper PRIVATE user32 kanvo_options)
-add_test(NAME wine_prefix
-    COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${KANVO_WINE_SCRIPTS}/prefix.sh create ${KANVO_WINE_PREFIX}
-        ${KANVO_WINE_ARCH} ${CMAKE_BINARY_DIR}/wine/session.log $<TARGET_FILE:wine_session_keeper>
-        ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
-add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
-set_tests_properties(wine_prefix wine_stop xvfb_start xvfb_stop PROPERTIES LABELS wine)
-set_tests_properties(wine_prefix wine_stop PROPERTIES ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED xvfb)
-set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
-# The display goes only once Wine has let go of it.
-set_tests_properties(xvfb_stop PROPERTIES DEPENDS wine_stop)
+function(kanvo_add_wine_session session display)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "WINDOW_MANAGER" "" "")
+    set(folder ${CMAKE_BINARY_DIR}/${session})
+    set(manager)
+    if(arg_WINDOW_MANAGER)
+        set(manager WINDOW_MANAGER)
+    endif()
+    add_xvfb_fixture(${display} ${folder}/xvfb.json ${manager})
+    add_test(NAME ${session}_prefix
+        COMMAND ${XVFB_RUN} ${folder}/xvfb.json ${KANVO_WINE_SCRIPTS}/prefix.sh create ${folder}/prefix
+            ${KANVO_WINE_ARCH} ${folder}/session.log $<TARGET_FILE:wine_session_keeper>
+            ${KANVO_WINE} ${KANVO_WINEBOOT} ${KANVO_WINESERVER})
+    add_test(NAME ${session}_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${folder}/prefix ${KANVO_WINESERVER})
+    set_tests_properties(${session}_prefix ${session}_stop ${display}_start ${display}_stop PROPERTIES LABELS wine)
+    set_tests_properties(${session}_prefix ${session}_stop PROPERTIES
+        ENVIRONMENT "WINEPREFIX=${folder}/prefix;${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
+    set_tests_properties(${session}_prefix PROPERTIES FIXTURES_SETUP ${session}_prefix FIXTURES_REQUIRED ${display})
+    set_tests_properties(${session}_stop PROPERTIES FIXTURES_CLEANUP ${session}_prefix)
+    # The display goes only once Wine has let go of it.
+    set_tests_properties(${display}_stop PROPERTIES DEPENDS ${session}_stop)
+endfunction()
+kanvo_add_wine_session(wine xvfb)
+kanvo_add_wine_session(wine_openbox xvfb_openbox WINDOW_MANAGER)
 
 function(kanvo_add_wine_test)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
+    cmake_parse_arguments(PARSE_ARGV 0 arg "WINDOW_MANAGER" "NAME" "COMMAND")
     if(NOT arg_NAME OR NOT arg_COMMAND)
         message(FATAL_ERROR "kanvo_add_wine_test needs NAME and COMMAND")
     endif()
+    set(session wine)
+    set(display xvfb)
+    if(arg_WINDOW_MANAGER)
+        set(session wine_openbox)
+        set(display xvfb_openbox)
+    endif()
+    set(folder ${CMAKE_BINARY_DIR}/${session})
     list(POP_FRONT arg_COMMAND program)
     if(TARGET ${program})
         set(program ${KANVO_WINE} $<TARGET_FILE:${program}>)
     endif()
-    add_test(NAME ${arg_NAME} COMMAND ${XVFB_RUN} ${KANVO_XVFB_STATE} ${program} ${arg_COMMAND})
+    add_test(NAME ${arg_NAME} COMMAND ${XVFB_RUN} ${folder}/xvfb.json ${program} ${arg_COMMAND})
     set_tests_properties(${arg_NAME} PROPERTIES
-        FIXTURES_REQUIRED "wine_prefix;xvfb"
-        ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"
+        FIXTURES_REQUIRED "${session}_prefix;${display}"
+        ENVIRONMENT "WINEPREFIX=${folder}/prefix;${KANVO_WINE_ENVIRONMENT}"
         LABELS wine
         TIMEOUT 120)
 endfunction()

@@ -8,7 +8,10 @@ As a program:  xvfb.py start STATE_FILE [--window-manager] [--xft-dpi DPI]
                                            --xft-dpi its X resources give toolkits that density;
                xvfb.py stop STATE_FILE    stops the server recorded there and removes the file;
                xvfb.py run STATE_FILE COMMAND...
-                                          runs the command with DISPLAY set to the recorded display.
+                                          runs the command with DISPLAY set to the recorded display and
+                                           XVFB_SCREEN to its screen's size (WIDTHxHEIGHT), by which a
+                                           program under Wine tells the X screen from what Wine makes
+                                           of it.
 The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use start() and
 stop().
 """
@@ -175,6 +178,7 @@ def run(state_file, command):
     if not os.path.exists(state_file):
         sys.exit(f"xvfb: no display running ({state_file} is missing); the test lacks its Xvfb fixture")
     os.environ["DISPLAY"] = read_state(state_file)
+    os.environ["XVFB_SCREEN"] = SCREEN.rpartition("x")[0]
     os.execvp(command[0], command)
 
 

@@ -176,11 +176,16 @@ def measure(connection, app):
     # The first line of the memo's text, "Memo1".
     line = (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + kanvo.scaled(40, app.scale))
     text = image.bounds(is_dark, line)
+    # The memo's outer edges as drawn: across its middle row, and down a column left of its scroll bar.
+    middle = (memo_top + height) // 2
+    across = image.bounds(lambda p: p != background, (0, middle, width, middle + 1))
+    down = image.bounds(lambda p: p != background, (width // 4, memo_top, width // 4 + 1, height))
     return {
         "button": button,
         "memo_top": top,
-        # The frame's outer line of a scaled memo may fall on the last row but one.
-        "memo_bottom_left": image.rgb(0, height - 2) != background,
+        "memo_left": across[0] if across else None,
+        "memo_right": across[2] - 1 if across else None,
+        "memo_bottom": down[3] - 1 if down else None,
         "caption_height": caption[3] - caption[1] if caption else 0,
         "memo_text_height": text[3] - text[1] if text else 0,
     }, image
@@ -231,9 +236,16 @@ def check_scaled_window(connection, app, name, base):
         shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
         f"{name}: the memo's top edge is at {shown['memo_top']}, expected {memo_top} within a pixel",
     )
+    # The memo fills the client area to its right and bottom edges. Qt draws the frame's far lines on the
+    # first screen pixel of the design's last one (docs/limits.md), so they may stop short of the edge
+    # by the rest of that pixel, and no more: a memo a design pixel short falls outside.
+    last = kanvo.scaled(1, scale)
+    edges = (shown["memo_left"], shown["memo_right"], shown["memo_bottom"])
     check(
-        shown["memo_bottom_left"],
-        f"{name}: the memo does not reach the client area's bottom left corner within a pixel",
+        edges[0] == 0 and None not in edges and edges[1] >= size[0] - last and edges[2] >= size[1] - last,
+        f"{name}: the memo is drawn from column {edges[0]} to {edges[1]} and down to row {edges[2]} of a "
+        f"{size[0]} x {size[1]} client area; expected from column 0 to within its last {last} columns and "
+        "rows",
     )
     if base is not None:
         for text in ("caption_height", "memo_text_height"):
@@ -246,7 +258,8 @@ def check_scaled_window(connection, app, name, base):
             )
     print(
         f"{name}: client {size[0]} x {size[1]}, outer {outer[0]} x {outer[1]} at {corner}, client at "
-        f"{app.window.position()}; Button1 {shown['button']}, memo top {shown['memo_top']}; ink heights: "
+        f"{app.window.position()}; Button1 {shown['button']}, memo top {shown['memo_top']}, right "
+        f"{shown['memo_right']}, bottom {shown['memo_bottom']}; ink heights: "
         "caption "
         f"{shown['caption_height']}, memo text {shown['memo_text_height']}"
     )

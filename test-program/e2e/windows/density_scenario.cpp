@@ -1,7 +1,8 @@
 // The window at the screen densities 96, 144 and 192 dots per inch, each set
 // in the prefix as the system's density for the one program started then:
 // the client area, the controls and the text box's fonts scaled from the
-// design's 96 pixels per inch, and a press still lists its lines.
+// design's 96 pixels per inch, the window centred by its scaled size, and a
+// press still lists its lines.
 #include "driver.h"
 #include "scenarios.h"
 
@@ -111,6 +112,7 @@ Measured measureAt(const Subject &kanvo, int dotsPerInch)
     const int memoHeight = scaled(designed(kanvo.design, "Memo1").height, dotsPerInch);
     const Box memo{0, client.height - memoHeight, client.width, memoHeight};
     check(measured.memo == memo, "Memo1" + at + " lies at " + show(memo) + ", got " + show(measured.memo));
+    checkCentred(form.window, at);
     program.close(form);
     return measured;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 namespace driver {
 
@@ -29,6 +30,23 @@ BITMAPINFOHEADER topDownRgb(int width, int height)
     header.biBitCount = 32;
     header.biCompression = BI_RGB;
     return header;
+}
+
+// The size of the X screen under Wine's desktop, which test-tools/xvfb.py
+// gives as WIDTHxHEIGHT: what the window is centred on as a user sees it,
+// whatever size Wine takes its display to have.
+Box xScreen()
+{
+    constexpr DWORD capacity = 32;
+    wchar_t size[capacity] = {};
+    const DWORD length = GetEnvironmentVariableW(L"XVFB_SCREEN", size, capacity);
+    int width = 0;
+    int height = 0;
+    if (length == 0 || length >= capacity || swscanf(size, L"%dx%d", &width, &height) != 2) {
+        throw CheckFailed("XVFB_SCREEN does not give the X screen's size; the driver runs through "
+                          "test-tools/xvfb.py run");
+    }
+    return {0, 0, width, height};
 }
 
 } // namespace
@@ -139,6 +157,29 @@ Box outerBox(HWND window)
     RECT frame;
     GetWindowRect(window, &frame);
     return boxOf(frame);
+}
+
+void checkCentred(HWND window, const std::string &when)
+{
+    const Box screen = xScreen();
+    const int primaryWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int primaryHeight = GetSystemMetrics(SM_CYSCREEN);
+    check(primaryWidth == screen.width && primaryHeight == screen.height,
+          "the primary display" + when + " is the X screen of " + std::to_string(screen.width) + "x" +
+              std::to_string(screen.height) + ", got " + std::to_string(primaryWidth) + "x" +
+              std::to_string(primaryHeight));
+    // A window manager may frame and move the window a moment after it shows.
+    Box outer{};
+    int left = 0;
+    int top = 0;
+    const bool centred = eventually([&] {
+        outer = outerBox(window);
+        left = std::max(GetSystemMetrics(SM_XVIRTUALSCREEN), (screen.width - outer.width) / 2);
+        top = std::max(GetSystemMetrics(SM_YVIRTUALSCREEN), (screen.height - outer.height) / 2);
+        return outer.left == left && outer.top == top;
+    });
+    check(centred, "the window" + when + " is centred on the primary display at " + std::to_string(left) +
+                       "," + std::to_string(top) + ", its outer rectangle is " + show(outer));
 }
 
 Capture captureScreen(const Box &onScreen)

@@ -53,6 +53,10 @@ HWND controlNamed(HWND window, const oracle::Design &design, const std::string &
 Box clientBox(HWND window);
 Box boxInClient(HWND parent, HWND child);
 Box outerBox(HWND window);
+// Checks that the window's outer rectangle is centred on the primary display,
+// and that the display is the X screen that the test runs on; when names the
+// case, as in " at 144 dpi".
+void checkCentred(HWND window, const std::string &when);
 
 // What the screen shows in a rectangle of desktop coordinates, as the X
 // server holds it: 0x00RRGGBB pixels, rows from the top.

@@ -35,14 +35,7 @@ void scenarios::window(const Subject &kanvo)
     const auto [width, height] = kanvo.design.pair("Form1", "client");
     check(client == Box{0, 0, width, height}, "the client area is " + std::to_string(width) + "x" +
                                                   std::to_string(height) + ", got " + show(client));
-    const Box outer = outerBox(form.window);
-    const int expectedLeft =
-        std::max(GetSystemMetrics(SM_XVIRTUALSCREEN), (GetSystemMetrics(SM_CXSCREEN) - outer.width) / 2);
-    const int expectedTop =
-        std::max(GetSystemMetrics(SM_YVIRTUALSCREEN), (GetSystemMetrics(SM_CYSCREEN) - outer.height) / 2);
-    check(outer.left == expectedLeft && outer.top == expectedTop,
-          "the window is centred on the primary display at " + std::to_string(expectedLeft) + "," +
-              std::to_string(expectedTop) + ", its outer rectangle is " + show(outer));
+    checkCentred(form.window, "");
 
     const std::size_t designedControls = kanvo.design.tabOrder().size();
     check(childrenOf(form.window).size() == designedControls,
