@@ -239,5 +239,12 @@ for profile in "${profiles[@]}"; do
         failed+=("$profile")
     fi
 done
-[ ${#failed[@]} -eq 0 ] || fail "failed in a fresh root: ${failed[*]}"
+[ ${#failed[@]} -eq 0 ] || fail "failed in a fresh root: ${failed[*]} (the roots are kept in build/fresh)"
+# The roots take gigabytes that the stages after this one may need; the logs
+# stay.
+for profile in "${profiles[@]}"; do
+    umount --recursive --lazy "$work/$profile/root"
+    rm -rf "${work:?}/$profile"
+done
+rm -rf "$work/base"
 say "a fresh Debian 12 root passed: ${profiles[*]}"
