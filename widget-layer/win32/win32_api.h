@@ -30,6 +30,21 @@ template <class Pointer, class Integer> Pointer fromInteger(Integer value)
     return std::bit_cast<Pointer>(value);
 }
 
+/// A function of a system DLL (one of System32's), looked up at run time and
+/// the DLL loaded if it was not: null where the system lacks either. For
+/// calls that older systems lack, and for DLLs that only some runs need, so
+/// that the others never load them.
+template <class Function> Function *systemFunction(const wchar_t *dll, const char *name)
+{
+    const HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    // Through a pointer to a function without parameters, the one form that
+    // a cast between function types leaves unremarked.
+    return reinterpret_cast<Function *>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 /// The index of a colour among the system's colours (COLOR_...).
 inline int systemColorIndex(TColor color)
 {

@@ -6,6 +6,29 @@
 namespace widgets::win32 {
 namespace {
 
+// oleacc's calls and the string one of oleaut32 that the button's object
+// needs, looked up when a client first asks for that object: a run without
+// a screen reader loads neither DLL.
+struct AccessibilityCalls {
+    decltype(CreateStdAccessibleObject) *createStandard;
+    decltype(LresultFromObject) *resultFromObject;
+    decltype(SysAllocString) *allocString;
+
+    bool found() const
+    {
+        return createStandard != nullptr && resultFromObject != nullptr && allocString != nullptr;
+    }
+};
+
+const AccessibilityCalls &accessibilityCalls()
+{
+    static const AccessibilityCalls calls{
+        systemFunction<decltype(CreateStdAccessibleObject)>(L"oleacc.dll", "CreateStdAccessibleObject"),
+        systemFunction<decltype(LresultFromObject)>(L"oleacc.dll", "LresultFromObject"),
+        systemFunction<decltype(SysAllocString)>(L"oleaut32.dll", "SysAllocString")};
+    return calls;
+}
+
 // What a screen reader learns of the button through oleacc. Windows' own
 // proxy for a BUTTON says push button, with the default action Press; Wine's
 // (8.0) serves it as a plain client area with no action. So the button serves
@@ -76,7 +99,7 @@ public:
         if (!self(child)) {
             return standard_->get_accDefaultAction(child, action);
         }
-        *action = SysAllocString(L"Press");
+        *action = accessibilityCalls().allocString(L"Press");
         return *action != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     // As a click does, after the call has returned.
@@ -173,13 +196,14 @@ private:
 // proxy cannot be made or handed over, for the caller to make its own.
 LRESULT accessibleObject(HWND button, WPARAM wParam)
 {
+    const AccessibilityCalls &calls = accessibilityCalls();
     IAccessible *standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(button, OBJID_CLIENT, __uuidof(IAccessible),
-                                         reinterpret_cast<void **>(&standard)))) {
+    if (!calls.found() || FAILED(calls.createStandard(button, OBJID_CLIENT, __uuidof(IAccessible),
+                                                      reinterpret_cast<void **>(&standard)))) {
         return 0;
     }
     auto *served = new ButtonAccessible(button, standard);
-    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, served);
+    const LRESULT result = calls.resultFromObject(__uuidof(IAccessible), wParam, served);
     served->Release();
     return FAILED(result) ? 0 : result;
 }

@@ -48,15 +48,6 @@ constexpr const wchar_t *listenerClassName = L"widgets.win32.Listener";
 // The icon group that a program's resources name as its main icon.
 constexpr const wchar_t *mainIcon = L"MAINICON";
 
-// A function of user32 that older systems lack, looked up once at run time.
-template <class Function> Function *optionalUser32(const char *name)
-{
-    // Through a pointer to a function without parameters, the one form that
-    // a cast between function types leaves unremarked.
-    return reinterpret_cast<Function *>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
 [[noreturn]] void fail(const char *call)
 {
     throw std::runtime_error(std::string(call) + " failed, error " + std::to_string(GetLastError()));
@@ -84,7 +75,7 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
 
 int densityOf(HWND window)
 {
-    static auto *const getDpiForWindow = optionalUser32<UINT WINAPI(HWND)>("GetDpiForWindow");
+    static auto *const getDpiForWindow = systemFunction<UINT WINAPI(HWND)>(L"user32.dll", "GetDpiForWindow");
     if (getDpiForWindow != nullptr) {
         if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
             return static_cast<int>(dpi);
@@ -99,7 +90,8 @@ int densityOf(HWND window)
 void adjustForDensity(RECT &frame, DWORD style, DWORD extendedStyle, int pixelsPerInch)
 {
     static auto *const adjustWindowRectExForDpi =
-        optionalUser32<BOOL WINAPI(RECT *, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+        systemFunction<BOOL WINAPI(RECT *, DWORD, BOOL, DWORD, UINT)>(L"user32.dll",
+                                                                      "AdjustWindowRectExForDpi");
     if (adjustWindowRectExForDpi != nullptr) {
         adjustWindowRectExForDpi(&frame, style, FALSE, extendedStyle, static_cast<UINT>(pixelsPerInch));
     } else {
