@@ -56,11 +56,6 @@ template <class Function> Function *optionalUser32(const char *name)
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 
-[[noreturn]] void fail(const char *call)
-{
-    throw std::runtime_error(std::string(call) + " failed, error " + std::to_string(GetLastError()));
-}
-
 ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON icon, HICON smallIcon)
 {
     WNDCLASSEXW windowClass{};
@@ -72,6 +67,7 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = fromInteger<HBRUSH>(INT_PTR{COLOR_BTNFACE + 1});
     windowClass.lpszClassName = name;
+    SetLastError(ERROR_SUCCESS);
     ATOM atom = RegisterClassExW(&windowClass);
     if (atom == 0u) {
         fail("RegisterClassExW");
@@ -80,6 +76,13 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
 }
 
 } // namespace
+
+void fail(const std::string &call)
+{
+    const DWORD error = GetLastError();
+    throw std::runtime_error(call + (error != ERROR_SUCCESS ? " failed, error " + std::to_string(error)
+                                                            : " failed and gave no reason"));
+}
 
 int densityOf(HWND window)
 {
@@ -140,6 +143,7 @@ void Win32Platform::listen()
     registerClass(instance_, listenerClassName, &Win32Platform::listenerProc, nullptr, nullptr);
     // Broadcasts such as WM_SETTINGCHANGE reach every top-level window, hidden
     // and unowned ones included, but no message-only window.
+    SetLastError(ERROR_SUCCESS);
     listener_ = CreateWindowExW(WS_EX_TOOLWINDOW, listenerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                 nullptr, instance_, nullptr);
     if (listener_ == nullptr) {
