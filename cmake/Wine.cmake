@@ -49,7 +49,8 @@ add_test(NAME wine_prefix
 add_test(NAME wine_stop COMMAND ${KANVO_WINE_SCRIPTS}/prefix.sh stop ${KANVO_WINE_PREFIX} ${KANVO_WINESERVER})
 set_tests_properties(wine_prefix wine_stop xvfb_start xvfb_stop PROPERTIES LABELS wine)
 set_tests_properties(wine_prefix wine_stop PROPERTIES ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED xvfb)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix FIXTURES_REQUIRED xvfb
+    SKIP_RETURN_CODE ${XVFB_SERVER_GONE})
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 # The display goes only once Wine has let go of it.
 set_tests_properties(xvfb_stop PROPERTIES DEPENDS wine_stop)
@@ -68,6 +69,7 @@ function(kanvo_add_wine_test)
         FIXTURES_REQUIRED "wine_prefix;xvfb"
         ENVIRONMENT "${KANVO_WINE_ENVIRONMENT}"
         LABELS wine
+        SKIP_RETURN_CODE ${XVFB_SERVER_GONE}
         TIMEOUT 120)
 endfunction()
 

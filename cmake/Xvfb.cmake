@@ -9,10 +9,14 @@
 #
 #   ${XVFB_RUN} <state file> <command> [<arg>...]
 #
-# or reads the display from the state file itself (its "display" entry).
+# or reads the display from the state file itself (its "display" entry). When
+# the server has gone, XVFB_RUN says so in one line and exits with
+# XVFB_SERVER_GONE (xvfb.py's SERVER_GONE), which such a test takes as a skip
+# (SKIP_RETURN_CODE), and <fixture>_stop fails with that line instead.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(XVFB_HELPER ${PROJECT_SOURCE_DIR}/test-tools/xvfb.py)
 set(XVFB_RUN ${Python3_EXECUTABLE} ${XVFB_HELPER} run)
+set(XVFB_SERVER_GONE 77)
 
 function(add_xvfb_fixture fixture state)
     cmake_parse_arguments(PARSE_ARGV 2 xvfb "WINDOW_MANAGER" "XFT_DPI" "")
@@ -28,3 +32,8 @@ function(add_xvfb_fixture fixture state)
     set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
     set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
 endfunction()
+
+# A server that goes away is told in one line, as above.
+add_test(NAME xvfb_server_gone
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_server_gone.py ${XVFB_HELPER}
+        ${CMAKE_BINARY_DIR}/xvfb_server_gone ${XVFB_SERVER_GONE})

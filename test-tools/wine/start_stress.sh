@@ -30,12 +30,12 @@ while [ $# -gt 0 ]; do
     --starts) starts=$2 && shift 2 ;;
     --out) out=$2 && shift 2 ;;
     -h | --help) usage && exit 0 ;;
-    -*) usage >&2 && exit 2 ;;
+    -*) echo "start_stress.sh: unknown option $1 (see --help)" >&2 && exit 2 ;;
     *) break ;;
     esac
 done
 if [ $# -eq 0 ]; then
-    usage >&2
+    echo "start_stress.sh: name at least one Windows build folder (see --help)" >&2
     exit 2
 fi
 
