@@ -5,11 +5,14 @@
 # press scenario (the window found, the button pressed twice, the window
 # closed, exit code 0). The density is set by a `wine reg add` just before the
 # first start at it, and every third start follows a `wine reg add` of a
-# locale setting, as a user's change of settings would. Every start's output
-# is kept in OUT; a failed start's is printed in full, and each
-# configuration's tally in one line. Not part of the suite: it takes about a
-# second a start. Run from the repository's root after building the presets:
-#   test-tools/wine/start_stress.sh [--starts N] [--out FOLDER] BUILD...
+# locale setting, as a user's change of settings would. Then, on the bare
+# server, SESSIONS starts each in a session that a `wine reg add` without a
+# display began, whose desktop has none, so that no window can be made: each
+# must say so in one line and end with status 1. Every start's output is kept
+# in OUT; a failed start's is printed in full, and each configuration's tally
+# in one line. Not part of the suite: it takes about a second a start. Run
+# from the repository's root after building the presets:
+#   test-tools/wine/start_stress.sh [--starts N] [--sessions N] [--out FOLDER] BUILD...
 # for instance test-tools/wine/start_stress.sh build/mingw-x64 build/mingw-i686
 # Exit status: 0 when every start passed, 1 when one failed, 2 for a usage
 # error.
@@ -17,6 +20,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 starts=100
+sessions=10
 # Debian's, which has the X library that xvfb.py needs for openbox.
 python=/usr/bin/python3
 out=${TMPDIR:-/tmp}/start-stress.$$
@@ -28,6 +32,7 @@ usage() {
 while [ $# -gt 0 ]; do
     case $1 in
     --starts) starts=$2 && shift 2 ;;
+    --sessions) sessions=$2 && shift 2 ;;
     --out) out=$2 && shift 2 ;;
     -h | --help) usage && exit 0 ;;
     -*) echo "start_stress.sh: unknown option $1 (see --help)" >&2 && exit 2 ;;
@@ -92,6 +97,23 @@ for build in "$@"; do
             echo "$name at $dpi dpi: $failures of $starts starts failed"
             failed=$((failed + failures))
         done
+        if [ "$desktop" = bare ]; then
+            failures=0
+            for i in $(seq "$sessions"); do
+                log=$out/$name-no-display-$i.log
+                "$here/prefix.sh" stop "$prefix" "$(command -v wineserver)"
+                env -u DISPLAY wine reg add 'HKCU\Control Panel\International' /v sDecimal /d . /f >"$log" 2>&1
+                status=0
+                (cd "$bin" && run wine ./kanvo.exe) >>"$log" 2>&1 || status=$?
+                if [ "$status" -ne 1 ] || [ "$(grep -c '^kanvo: ' "$log")" -ne 1 ]; then
+                    failures=$((failures + 1))
+                    echo "--- $name in a session without a display, start $i ended with $status:"
+                    cat "$log"
+                fi
+            done
+            echo "$name in a session without a display: $failures of $sessions starts did not say why and end with 1"
+            failed=$((failed + failures))
+        fi
         "$here/prefix.sh" stop "$prefix" "$(command -v wineserver)"
         "$python" "$root/test-tools/xvfb.py" stop "$state"
     done
