@@ -12,9 +12,9 @@ namespace widgets {
 void dispatchEvent(const std::function<void()> &handler) noexcept;
 
 /// Called from a handler of the exception that keeps the program from
-/// starting or going on: tells the user its message in one line, program name first, on
-/// the standard error stream and then in the error box, where the platform
-/// can show one.
+/// starting or going on: tells the user its message in one line, program
+/// name first, on the standard error stream, and then in the error box,
+/// where the platform can show one.
 void reportFatal() noexcept;
 
 } // namespace widgets

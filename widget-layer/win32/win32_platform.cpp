@@ -67,7 +67,6 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = fromInteger<HBRUSH>(INT_PTR{COLOR_BTNFACE + 1});
     windowClass.lpszClassName = name;
-    SetLastError(ERROR_SUCCESS);
     ATOM atom = RegisterClassExW(&windowClass);
     if (atom == 0u) {
         fail("RegisterClassExW");
