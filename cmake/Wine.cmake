@@ -90,6 +90,12 @@ function(kanvo_add_wine_pair)
     set_tests_properties(${arg_NAME} PROPERTIES FIXTURES_SETUP ${arg_NAME} LABELS "wine;matrix")
 endfunction()
 
+# A server that goes away is told in one line (cmake/Xvfb.cmake).
+add_test(NAME xvfb_server_gone
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_server_gone.py ${XVFB_HELPER}
+        ${CMAKE_BINARY_DIR}/wine/xvfb_server_gone ${XVFB_SERVER_GONE})
+set_tests_properties(xvfb_server_gone PROPERTIES LABELS wine)
+
 add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main)
 target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})

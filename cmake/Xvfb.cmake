@@ -32,8 +32,3 @@ function(add_xvfb_fixture fixture state)
     set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
     set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
 endfunction()
-
-# A server that goes away is told in one line, as above.
-add_test(NAME xvfb_server_gone
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_server_gone.py ${XVFB_HELPER}
-        ${CMAKE_BINARY_DIR}/xvfb_server_gone ${XVFB_SERVER_GONE})
