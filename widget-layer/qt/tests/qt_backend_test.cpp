@@ -268,7 +268,7 @@ public:
     }
 };
 
-TEST(QtApplication, AFormThatCannotBeMadeIsToldAndInTheErrorBoxAndEndsTheProgramWithStatus1)
+TEST(QtApplication, AFormThatCannotBeMadeIsToldInOneLineAndInTheErrorBoxAndEndsTheProgramWithStatus1)
 {
     EXPECT_EXIT(
         {
