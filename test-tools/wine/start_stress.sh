@@ -115,6 +115,8 @@ for build in "$@"; do
             failed=$((failed + failures))
         fi
         "$here/prefix.sh" stop "$prefix" "$(command -v wineserver)"
+        # A 64-bit prefix takes some 1.5 GB; the logs are what is kept.
+        rm -rf "$prefix"
         "$python" "$root/test-tools/xvfb.py" stop "$state"
     done
 done
