@@ -64,7 +64,8 @@ function(kanvo_add_wine_session session display)
     set_tests_properties(${session}_prefix ${session}_stop ${display}_start ${display}_stop PROPERTIES LABELS wine)
     set_tests_properties(${session}_prefix ${session}_stop PROPERTIES
         ENVIRONMENT "WINEPREFIX=${folder}/prefix;${KANVO_WINE_ENVIRONMENT}" TIMEOUT 300)
-    set_tests_properties(${session}_prefix PROPERTIES FIXTURES_SETUP ${session}_prefix FIXTURES_REQUIRED ${display})
+    set_tests_properties(${session}_prefix PROPERTIES FIXTURES_SETUP ${session}_prefix FIXTURES_REQUIRED ${display}
+        SKIP_RETURN_CODE ${XVFB_SERVER_GONE})
     set_tests_properties(${session}_stop PROPERTIES FIXTURES_CLEANUP ${session}_prefix)
     # The display goes only once Wine has let go of it.
     set_tests_properties(${display}_stop PROPERTIES DEPENDS ${session}_stop)
@@ -93,6 +94,7 @@ function(kanvo_add_wine_test)
         FIXTURES_REQUIRED "${session}_prefix;${display}"
         ENVIRONMENT "WINEPREFIX=${folder}/prefix;${KANVO_WINE_ENVIRONMENT}"
         LABELS wine
+        SKIP_RETURN_CODE ${XVFB_SERVER_GONE}
         TIMEOUT 120)
 endfunction()
 
@@ -112,6 +114,12 @@ function(kanvo_add_wine_pair)
             -P ${KANVO_WINE_SCRIPTS}/pair.cmake)
     set_tests_properties(${arg_NAME} PROPERTIES FIXTURES_SETUP ${arg_NAME} LABELS "wine;matrix")
 endfunction()
+
+# A server that goes away is told in one line (cmake/Xvfb.cmake).
+add_test(NAME xvfb_server_gone
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_server_gone.py ${XVFB_HELPER}
+        ${CMAKE_BINARY_DIR}/wine/xvfb_server_gone ${XVFB_SERVER_GONE})
+set_tests_properties(xvfb_server_gone PROPERTIES LABELS wine)
 
 add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main kanvo_options)

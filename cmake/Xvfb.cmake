@@ -9,10 +9,14 @@
 #
 #   ${XVFB_RUN} <state file> <command> [<arg>...]
 #
-# or reads the display from the state file itself (its "display" entry).
+# or reads the display from the state file itself (its "display" entry). When
+# the server has gone, XVFB_RUN says so in one line and exits with
+# XVFB_SERVER_GONE (xvfb.py's SERVER_GONE), which such a test takes as a skip
+# (SKIP_RETURN_CODE), and <fixture>_stop fails with that line instead.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(XVFB_HELPER ${PROJECT_SOURCE_DIR}/test-tools/xvfb.py)
 set(XVFB_RUN ${Python3_EXECUTABLE} ${XVFB_HELPER} run)
+set(XVFB_SERVER_GONE 77)
 
 function(add_xvfb_fixture fixture state)
     cmake_parse_arguments(PARSE_ARGV 2 xvfb "WINDOW_MANAGER" "XFT_DPI" "")

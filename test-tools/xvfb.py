@@ -12,6 +12,8 @@ As a program:  xvfb.py start STATE_FILE [--window-manager] [--xft-dpi DPI]
                                            XVFB_SCREEN to its screen's size (WIDTHxHEIGHT), by which a
                                            program under Wine tells the X screen from what Wine makes
                                            of it.
+When the server has gone, which is the environment's fault and no test's, `run` says so in one line and
+exits with SERVER_GONE, before the command or after it failed, and `stop` says so and exits with 1.
 The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use start() and
 stop().
 """
@@ -27,6 +29,9 @@ import sys
 import time
 
 SCREEN = "1280x1024x24"
+# The exit status of `run` when the server has gone: the tests take it as a skip (cmake/Xvfb.cmake),
+# since a test cannot pass or fail without its display, and the fixture's `stop` fails the run instead.
+SERVER_GONE = 77
 START_TIMEOUT = 30
 WINDOW_MANAGER = "openbox"
 
@@ -173,13 +178,30 @@ def _recorded_processes(state_file):
     return [pid for pid, program in recorded if pid is not None and _runs(pid, program)]
 
 
+def _server_gone(state_file):
+    """The line that says that the server recorded in the state file has gone, or None while it runs."""
+    with open(state_file, encoding="utf-8") as f:
+        state = json.load(f)
+    if _runs(state["pid"], "Xvfb"):
+        return None
+    return f"xvfb: the X server on {state['display']} (pid {state['pid']}) went away during the test"
+
+
 def run(state_file, command):
-    """Replaces this process with the command, on the display recorded in the state file."""
+    """Runs the command on the display recorded in the state file and exits with its status."""
     if not os.path.exists(state_file):
         sys.exit(f"xvfb: no display running ({state_file} is missing); the test lacks its Xvfb fixture")
     os.environ["DISPLAY"] = read_state(state_file)
     os.environ["XVFB_SCREEN"] = SCREEN.rpartition("x")[0]
-    os.execvp(command[0], command)
+    if not (gone := _server_gone(state_file)):
+        child = subprocess.Popen(command)
+        # ctest ends a test that outlasts its time with SIGTERM, which the command must get.
+        signal.signal(signal.SIGTERM, lambda number, frame: child.send_signal(number))
+        status = child.wait()
+        if status == 0 or not (gone := _server_gone(state_file)):
+            sys.exit(status if status >= 0 else 128 - status)
+    print(gone, file=sys.stderr)
+    sys.exit(SERVER_GONE)
 
 
 def _start_recorded(state_file, window_manager, xft_dpi):
@@ -213,6 +235,7 @@ def main(argv):
     )
     parser.add_argument("--xft-dpi", type=int, help="the density that the X resources give as Xft.dpi")
     args = parser.parse_args(argv[1:])
+    gone = args.command == "stop" and os.path.exists(args.state_file) and _server_gone(args.state_file)
     # Also on start: a server left over by a run that never got to stop it goes first, its window
     # manager before it.
     for pid in _recorded_processes(args.state_file):
@@ -222,6 +245,8 @@ def main(argv):
         _start_recorded(args.state_file, args.window_manager, args.xft_dpi)
     elif os.path.exists(args.state_file):
         os.remove(args.state_file)
+    if gone:
+        sys.exit(gone)
 
 
 if __name__ == "__main__":

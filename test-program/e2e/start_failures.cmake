@@ -2,10 +2,18 @@
 # status 1, without a signal or a core dump, after the one line that says why,
 # with nothing of Qt's before it. CASE picks the environment from the table
 # below; a case that needs a working display reads it from DISPLAY_FILE, the
-# state file of a virtual X server (test-tools/xvfb.py).
-#   cmake -DKANVO=<program> -DCASE=<case> [-DDISPLAY_FILE=<state file>] -P start_failures.cmake
+# state file of a virtual X server (test-tools/xvfb.py). The Windows build's
+# kanvo.exe runs under WINE, in the Wine session of the tests.
+#   cmake -DKANVO=<program> -DCASE=<case> [-DDISPLAY_FILE=<state file>] [-DWINE=<wine>] -P start_failures.cmake
 set(prefix "kanvo: cannot open a window: ")
-if(CASE STREQUAL "no_display_variable")
+if(CASE STREQUAL "wine_display_not_opened")
+    # The session's desktop stays on its display, but the program's own
+    # connection to the X server fails, as when the server has gone: Wine has
+    # no display driver for it, and no window can be made, nor an error box.
+    set(environment DISPLAY=:9999)
+    set(prefix "kanvo: ")
+    set(expected "CreateWindowExW for a form failed and gave no reason")
+elseif(CASE STREQUAL "no_display_variable")
     set(environment)
     set(expected "neither DISPLAY nor WAYLAND_DISPLAY is set")
 elseif(CASE STREQUAL "display_not_opened")
@@ -28,7 +36,7 @@ endif()
 
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-        ${environment} ${KANVO}
+        ${environment} ${WINE} ${KANVO}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
 if(NOT status STREQUAL "1")
     message(FATAL_ERROR "kanvo (${environment}) ended with '${status}' instead of exit status 1; it said:\n${errors}")

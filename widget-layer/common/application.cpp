@@ -1,7 +1,10 @@
 #include "widgets/application.h"
 
+#include "common/event_dispatch.h"
 #include "common/platform.h"
 #include "widgets/form.h"
+
+#include <cstdlib>
 
 namespace {
 // Constant-initialised pointer to a statically constructed object, so that
@@ -37,11 +40,25 @@ void TApplication::formCreated(TForm *form)
 void TApplication::Run()
 {
     if (TForm *main = widgets::mainForm()) {
-        main->Show();
-        widgets::platform().runEventLoop();
+        // Exceptions from the program's handlers never get here: the event
+        // dispatch shows them and the loop runs on.
+        try {
+            main->Show();
+            widgets::platform().runEventLoop();
+        } catch (...) {
+            abandon();
+        }
     }
     // A platform such as Qt must outlive every window and be gone before
     // main returns, so the program's end is brought forward to here.
     DestroyComponents();
     widgets::stopPlatform();
+}
+
+void TApplication::abandon() noexcept
+{
+    widgets::reportFatal();
+    DestroyComponents();
+    widgets::stopPlatform();
+    std::exit(EXIT_FAILURE);
 }

@@ -3,7 +3,9 @@
 #include "common/platform.h"
 #include "common/program_title.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
 namespace widgets {
 namespace {
@@ -26,6 +28,25 @@ void report(const std::exception &e) noexcept
     }
 }
 
+void tellFatal(const std::exception &e) noexcept
+{
+    bool told = false;
+    try {
+        backend::Platform &running = platform();
+        const std::string title = programTitle(running.programPath());
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+        std::fflush(stderr);
+        told = true;
+        running.showErrorBox(title, e.what());
+    } catch (...) {
+        // Without the program's name, or without an error box (no display
+        // left), the line on the standard error stream is all there is.
+        if (!told) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+}
+
 } // namespace
 
 void dispatchEvent(const std::function<void()> &handler) noexcept
@@ -36,6 +57,17 @@ void dispatchEvent(const std::function<void()> &handler) noexcept
         report(e);
     } catch (...) {
         report(UnknownException{});
+    }
+}
+
+void reportFatal() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        tellFatal(e);
+    } catch (...) {
+        tellFatal(UnknownException{});
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -237,6 +239,58 @@ TEST_F(ApplicationTest, TheDecimalSeparatorIsReadAtStartAndOnALocaleChange)
     Application->Run();
     FormatSettings.DecimalSeparator = ".";
 }
+
+// A program that cannot go on past its start, each way it can fail there.
+struct FailedStart {
+    const char *name;
+    std::function<void()> start;
+    const char *told;
+};
+
+using FailedStartTest = testing::TestWithParam<FailedStart>;
+
+TEST_P(FailedStartTest, IsToldOnStandardErrorAndInTheErrorBoxAndEndsTheProgramWithStatus1)
+{
+    const std::string told = GetParam().told;
+    EXPECT_EXIT(GetParam().start(), testing::ExitedWithCode(1),
+                "^kanvo: " + told + "\nerror box \"kanvo\": " + told + "\n$");
+}
+
+class UnmadeForm : public TForm {
+public:
+    explicit UnmadeForm(TComponent *Owner) : TForm(Owner) { throw 42; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedStartTest,
+                         testing::Values(FailedStart{"WindowNotMade",
+                                                     [] {
+                                                         fake::FakeForm::showFailure =
+                                                             "CreateWindowExW failed";
+                                                         MainForm *form = nullptr;
+                                                         Application->Initialize();
+                                                         Application->CreateForm(form);
+                                                         Application->Run();
+                                                     },
+                                                     "CreateWindowExW failed"},
+                                         FailedStart{"FormNotMade",
+                                                     [] {
+                                                         UnmadeForm *form = nullptr;
+                                                         Application->Initialize();
+                                                         Application->CreateForm(form);
+                                                     },
+                                                     "An exception of an unknown type was raised."},
+                                         FailedStart{"EventLoopFailed",
+                                                     [] {
+                                                         MainForm *form = nullptr;
+                                                         Application->Initialize();
+                                                         Application->CreateForm(form);
+                                                         FakePlatform::current->queue.emplace_back([] {
+                                                             throw std::runtime_error("GetMessageW failed");
+                                                         });
+                                                         Application->Run();
+                                                     },
+                                                     "GetMessageW failed"}),
+                         [](const testing::TestParamInfo<FailedStart> &info) { return info.param.name; });
 
 TEST(ApplicationStart, APlatformThatCannotStartIsToldInOneLineAndEndsTheProgramWithStatus1)
 {

@@ -5,8 +5,10 @@
 
 #include "common/backend.h"
 
+#include <cstdio>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,9 @@ struct FakeForm final : backend::FormPeer {
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override { tabOrder = controls; }
     void show(const backend::Placement &place) override
     {
+        if (!showFailure.empty()) {
+            throw std::runtime_error(showFailure);
+        }
         position = place({client.width + 2 * frame, client.height + frame + titleBar});
         visible = true;
     }
@@ -89,6 +94,8 @@ struct FakeForm final : backend::FormPeer {
     }
 
     static constexpr int frame = 4, titleBar = 20;
+    /// When not empty, no window can be made: show fails with this message.
+    static inline std::string showFailure;
     backend::FormEvents &events;
     int density;
     std::string caption;
@@ -134,9 +141,12 @@ struct FakePlatform final : backend::Platform {
         }
     }
     void quitEventLoop() override { quit = true; }
+    /// The error box is recorded, and shown on the standard error stream,
+    /// where a test of a program that ends with it can read it.
     void showErrorBox(const std::string &title, const std::string &message) override
     {
         errors.push_back(title + ": " + message);
+        std::fprintf(stderr, "error box \"%s\": %s\n", title.c_str(), message.c_str());
     }
     Rect primaryScreen() const override { return screen; }
     Rect desktop() const override { return desktopArea; }

@@ -4,7 +4,6 @@
 #include "win32/win32_text.h"
 
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 namespace widgets::win32 {
@@ -51,13 +50,13 @@ void Win32Form::make(Point outerTopLeft)
 {
     const Size outer = outerSize();
     // WM_NCCREATE already ties the window to this object.
+    SetLastError(ERROR_SUCCESS);
     if (CreateWindowExW(formExtendedStyle, MAKEINTATOM(platform_.formClass()), caption_.c_str(), formStyle,
                         outerTopLeft.x, outerTopLeft.y, outer.width, outer.height, nullptr, nullptr,
                         platform_.instance(), this) == nullptr) {
         // WM_NCCREATE may have come, for a window that is gone again.
         window_ = nullptr;
-        throw std::runtime_error("CreateWindowExW failed for a form, error " +
-                                 std::to_string(GetLastError()));
+        fail("CreateWindowExW for a form");
     }
     created_ = true;
     // The system announces no density for where a window is made, and the
@@ -175,13 +174,15 @@ Size Win32Form::outerSize() const
 
 void Win32Form::show(const backend::Placement &place)
 {
-    shown_ = true;
     const Size outer = outerSize();
     if (window_ == nullptr) {
         make(place(outer));
     } else {
         moveTo(place(outer));
     }
+    // Not before: a form whose window could not be made keeps its controls
+    // without windows, and freeing them must not try to make them.
+    shown_ = true;
     applyTabOrder();
     // The focused control shows its focus from the start, not only once the
     // keyboard has been used, as the system would have it for a window

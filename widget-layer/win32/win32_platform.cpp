@@ -48,11 +48,6 @@ constexpr const wchar_t *listenerClassName = L"widgets.win32.Listener";
 // The icon group that a program's resources name as its main icon.
 constexpr const wchar_t *mainIcon = L"MAINICON";
 
-[[noreturn]] void fail(const char *call)
-{
-    throw std::runtime_error(std::string(call) + " failed, error " + std::to_string(GetLastError()));
-}
-
 ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON icon, HICON smallIcon)
 {
     WNDCLASSEXW windowClass{};
@@ -72,6 +67,13 @@ ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON 
 }
 
 } // namespace
+
+void fail(const std::string &call)
+{
+    const DWORD error = GetLastError();
+    throw std::runtime_error(call + (error != ERROR_SUCCESS ? " failed, error " + std::to_string(error)
+                                                            : " failed and gave no reason"));
+}
 
 int densityOf(HWND window)
 {
@@ -133,6 +135,7 @@ void Win32Platform::listen()
     registerClass(instance_, listenerClassName, &Win32Platform::listenerProc, nullptr, nullptr);
     // Broadcasts such as WM_SETTINGCHANGE reach every top-level window, hidden
     // and unowned ones included, but no message-only window.
+    SetLastError(ERROR_SUCCESS);
     listener_ = CreateWindowExW(WS_EX_TOOLWINDOW, listenerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                 nullptr, instance_, nullptr);
     if (listener_ == nullptr) {

@@ -7,8 +7,15 @@
 #include "win32/win32_api.h"
 
 #include <exception>
+#include <string>
 
 namespace widgets::win32 {
+
+/// Throws the failure of a system call with the error it set. Where a call
+/// may fail without setting one (CreateWindowExW, when a window procedure or
+/// a hook refuses the window, or Wine has no display driver), the caller
+/// clears the last error first, lest an earlier call's error be blamed.
+[[noreturn]] void fail(const std::string &call);
 
 /// The density of the screen that window lies on, in pixels per inch: the
 /// window's own where the system tells it (Windows 10 1607 on), else, and for

@@ -1,5 +1,5 @@
 // The Qt backend in process on Qt's offscreen platform: fonts, the text box,
-// updates, the error box and locale changes.
+// updates, the error box, a start that fails and locale changes.
 #include "qt/qt_font.h"
 #include "qt_support.h"
 #include "widgets/button.h"
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -256,6 +257,42 @@ TEST(QtApplication, ALocaleChangeRereadsTheDecimalSeparator)
     QCoreApplication::sendEvent(qApp, &change);
     EXPECT_EQ(FormatSettings.DecimalSeparator, system);
     Application->Run();
+}
+
+// A form that cannot be made: it fails once its window exists.
+class UnmadeForm : public TForm {
+public:
+    explicit UnmadeForm(TComponent *Owner) : TForm(Owner)
+    {
+        throw std::runtime_error("Form1 could not be made");
+    }
+};
+
+TEST(QtApplication, AFormThatCannotBeMadeIsToldInOneLineAndInTheErrorBoxAndEndsTheProgramWithStatus1)
+{
+    EXPECT_EXIT(
+        {
+            Application->Initialize();
+            // Reads the modal box as its user would, on the standard error
+            // stream that the test reads, and closes it.
+            QTimer reader;
+            QObject::connect(&reader, &QTimer::timeout, [] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (box != nullptr && box->isVisible()) {
+                    std::fprintf(stderr, "error box \"%s\"%s: %s\n", qPrintable(box->windowTitle()),
+                                 box->icon() == QMessageBox::Critical ? " (critical)" : "",
+                                 qPrintable(box->text()));
+                    box->accept();
+                }
+            });
+            reader.start(10);
+            UnmadeForm *form = nullptr;
+            Application->CreateForm(form);
+        },
+        // Among what Qt itself says on the way.
+        testing::ExitedWithCode(1),
+        "(^|\n)widgets_qt_test: Form1 could not be made\n"
+        "(.*\n)?error box \"widgets_qt_test\" \\(critical\\): Form1 could not be made\n");
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // The widget layer on the Win32 backend as a program meets it: an exception
 // that escapes a click handler is shown in an error box titled with the
-// program's file name, and the program runs on.
+// program's file name, and the program runs on; a main window that cannot be
+// made is told in one line and in the error box, and the program ends with
+// status 1.
 #include "widgets/application.h"
 #include "widgets/button.h"
 #include "widgets/form.h"
+#include "widgets/memo.h"
 #include "win32/win32_api.h"
 #include "win32/win32_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -109,6 +114,50 @@ TEST(Win32Application, AnExceptionFromAHandlerIsShownInAnErrorBoxAndTheProgramRu
             << "the program's file name without folder or extension";
         EXPECT_EQ(boxes[i].text, L"\u00DCberlauf Nummer " + std::to_wstring(i + 1));
     }
+}
+
+// Stands for a system that cannot make a form's window: refuses every window
+// of the form class as it is made, which fails CreateWindowExW without an
+// error of its own. Error boxes it lets be, and tells their title and text
+// on the standard error stream as they become active, and closes them.
+LRESULT CALLBACK refuseForms(int code, WPARAM wParam, LPARAM lParam)
+{
+    auto *window = widgets::win32::fromInteger<HWND>(wParam);
+    wchar_t name[64];
+    if (code >= 0 && GetClassNameW(window, name, 64) != 0) {
+        if (code == HCBT_CREATEWND && std::wstring(name) == L"widgets.win32.Form") {
+            return 1;
+        }
+        if (code == HCBT_ACTIVATE && std::wstring(name) == L"#32770") {
+            std::fprintf(stderr, "the error box \"%s\" says: %s\n",
+                         widgets::win32::narrow(windowText(window)).c_str(),
+                         widgets::win32::narrow(windowText(GetDlgItem(window, 0xFFFF))).c_str());
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(Win32Application, AMainWindowThatCannotBeMadeIsToldAndEndsTheProgramWithStatus1)
+{
+    EXPECT_EXIT(
+        {
+            Application->Initialize();
+            TForm *form = nullptr;
+            Application->CreateForm(form);
+            form->SetCaption("Main");
+            // Their windows are made with the form's, and freeing them must
+            // not try to make any again.
+            for (TControl *control : std::initializer_list<TControl *>{new TButton(form), new TMemo(form)}) {
+                control->SetParent(form);
+            }
+            SetWindowsHookExW(WH_CBT, refuseForms, nullptr, GetCurrentThreadId());
+            Application->Run();
+        },
+        testing::ExitedWithCode(1),
+        "^win32_application_test: CreateWindowExW for a form failed and gave no reason\n"
+        "the error box \"win32_application_test\" says: CreateWindowExW for a form failed and gave no "
+        "reason\n$");
 }
 
 } // namespace
