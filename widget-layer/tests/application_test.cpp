@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -246,6 +247,12 @@ struct FailedStart {
     std::function<void()> start;
     const char *told;
 };
+
+// By its name, in the test's listed name and its failures, not its bytes.
+void PrintTo(const FailedStart &start, std::ostream *out)
+{
+    *out << start.name;
+}
 
 using FailedStartTest = testing::TestWithParam<FailedStart>;
 
