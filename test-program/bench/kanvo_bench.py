@@ -71,8 +71,9 @@ def count_once(display, command, dump, env=None):
     count; the command runs as start_once runs it."""
     with tempfile.TemporaryDirectory(prefix="bench-callgrind-") as folder:
         # Children traced: Wine runs a Windows program in a process of its own. Each process writes a
-        # count of its own (%p), and only the one that reaches the function a first part (.1).
-        callgrind = ["valgrind", "--quiet", "--tool=callgrind", "--trace-children=yes",
+        # count of its own (%p), and only the one that reaches the function a first part (.1). No
+        # debugger server: nothing here uses it, and it keeps files of its own in /tmp.
+        callgrind = ["valgrind", "--quiet", "--vgdb=no", "--tool=callgrind", "--trace-children=yes",
                      f"--callgrind-out-file={folder}/callgrind.%p", dump]
         start_once(display, [*callgrind, *command], env)
         first_parts = glob.glob(os.path.join(folder, "callgrind.*.1"))
