@@ -7,12 +7,16 @@ ratios against baselines measured in the same run:
   the widget layer add: press_bench;
 - the time from starting the process to its window being mapped, and the peak resident memory
   (VmHWM) once the window has been painted, against minimal_window, a bare Qt program showing the
-  same two widgets.
+  same two widgets;
+- the instructions each of those two programs runs from its start to the end of its window's first
+  paint, counted by valgrind's callgrind: a start-up figure that the machine's load does not move.
 """
 
 import argparse
+import glob
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -29,15 +33,22 @@ import x11  # noqa: E402
 import xvfb  # noqa: E402
 
 TIMEOUT = 60
+# Few: the count of one start differs from the next by a fraction of a percent, and each start takes
+# seconds under callgrind.
+COUNTED_STARTS = 5
+# Qt paints a widget's window in this call, the same in Kanvo and the minimal program; callgrind writes
+# its count when the first one returns.
+FIRST_PAINT = "QWidgetRepaintManager::paintAndFlush()"
 
 
-def start_once(display, program):
-    """Starts the program and returns (milliseconds to its window being mapped, peak KiB once painted)."""
-    env = dict(display.env, XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="bench-runtime-"))
+def start_once(display, command, env=None):
+    """Runs the command, a program or a program under a tool, in env (the display's by default) and
+    returns (milliseconds to its window being mapped, peak KiB once painted)."""
+    env = dict(env or display.env, XDG_RUNTIME_DIR=tempfile.mkdtemp(prefix="bench-runtime-"))
     with x11.Connection(display.name) as connection:
         connection.watch_maps()
         started = time.monotonic()
-        process = subprocess.Popen([program], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         try:
             window, shown = connection.wait_for_map("Form1", TIMEOUT)
             connection.ping(window, TIMEOUT)
@@ -50,22 +61,45 @@ def start_once(display, program):
                 process.wait()
             os.rmdir(env["XDG_RUNTIME_DIR"])
     if status != 0:
-        raise RuntimeError(f"{program} exited with {status}")
+        raise RuntimeError(f"{' '.join(command)} exited with {status}")
     return (shown - started) * 1000, peak
 
 
-def measure_startup(display, programs, runs):
-    samples = {name: ([], []) for name in programs}
-    for name, program in programs.items():
-        start_once(display, program)  # file cache and font cache warm for both
+def count_once(display, command, dump, env=None):
+    """The instructions the command's program runs, under callgrind, from its start to where the
+    callgrind option dump (--dump-before=FUNCTION or --dump-after=FUNCTION) first has it write its
+    count; the command runs as start_once runs it."""
+    with tempfile.TemporaryDirectory(prefix="bench-callgrind-") as folder:
+        # Children traced: Wine runs a Windows program in a process of its own. Each process writes a
+        # count of its own (%p), and only the one that reaches the function a first part (.1). No
+        # debugger server: nothing here uses it, and it keeps files of its own in /tmp.
+        callgrind = ["valgrind", "--quiet", "--vgdb=no", "--tool=callgrind", "--trace-children=yes",
+                     f"--callgrind-out-file={folder}/callgrind.%p", dump]
+        start_once(display, [*callgrind, *command], env)
+        first_parts = glob.glob(os.path.join(folder, "callgrind.*.1"))
+        if len(first_parts) != 1:
+            raise RuntimeError(f"{' '.join(command)} under callgrind wrote no count at {dump}")
+        with open(first_parts[0], encoding="utf-8") as part:
+            return next(int(line.split()[1]) for line in part if line.startswith("summary:"))
+
+
+def require_valgrind():
+    if shutil.which("valgrind") is None:
+        sys.exit("valgrind is missing: run scripts/bootstrap test")
+
+
+def measure_startup(programs, runs, start):
+    """{name: [start(program), ...]}: runs starts of each program, taking turns in alternating order,
+    after one start of each that warms the file and font caches for both."""
+    samples = {name: [] for name in programs}
+    for program in programs.values():
+        start(program)
     for run in range(runs):
         order = list(programs.items())
         if run % 2:
             order.reverse()
         for name, program in order:
-            milliseconds, peak = start_once(display, program)
-            samples[name][0].append(milliseconds)
-            samples[name][1].append(peak)
+            samples[name].append(start(program))
     return samples
 
 
@@ -130,30 +164,38 @@ def main():
     for program in (kanvo, press_bench, minimal):
         if not os.access(program, os.X_OK):
             sys.exit(f"{program} is missing: build the project first")
+    require_valgrind()
 
     with tempfile.TemporaryDirectory(prefix="kanvo-bench-") as scratch:
         name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
         try:
             display = desktop.Display(name)
             press = measure_press(display, press_bench, args.rounds)
-            startup = measure_startup(display, {"kanvo": kanvo, "minimal": minimal}, args.runs)
+            programs = {"kanvo": kanvo, "minimal": minimal}
+            startup = measure_startup(programs, args.runs, lambda program: start_once(display, [program]))
+            counts = measure_startup(
+                programs, COUNTED_STARTS, lambda program: count_once(display, [program], f"--dump-after={FIRST_PAINT}")
+            )
         finally:
             xvfb.stop(pid)
 
     presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
     beyond_floor = f"{presses['press'].median - presses['floor'].median:.0f} us"
-    starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
-    peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
+    starts = {name: Figure([ms for ms, _ in samples], "ms", 1) for name, samples in startup.items()}
+    peaks = {name: Figure([kib for _, kib in samples], "MiB", 1024) for name, samples in startup.items()}
+    instructions = {name: Figure(samples, "M", 1e6, digits=2) for name, samples in counts.items()}
     rows = [
         row("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=1.2),
         row("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=5.0),
         (("  press minus floor", beyond_floor, "", "", "", ""), None),
         row("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
+        row("instructions to first paint", instructions["kanvo"], "minimal", instructions["minimal"], at_most=1.1),
         row("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]
     print(
         f"Kanvo benchmark on Xvfb ({xvfb.SCREEN}, no window manager): medians of {args.rounds} presses "
-        f"per variant and {args.runs} starts per program, +- half the interquartile range"
+        f"per variant, {args.runs} starts per program and {COUNTED_STARTS} counted under callgrind, +- half "
+        "the interquartile range"
     )
     print()
     print(table([cells for cells, _ in rows]))

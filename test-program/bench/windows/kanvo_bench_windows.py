@@ -7,7 +7,10 @@ measured in the same run, as the Linux part prints its own (kanvo_bench.py):
   what making the lines and the layer add: kanvo_press_bench;
 - the time from creating the process to its window being shown and painted, and the peak working set
   at that moment, against kanvo_minimal_window, a bare Win32 program showing the same window:
-  kanvo_start_bench.
+  kanvo_start_bench;
+- the instructions each of those two programs runs, its Wine process counted by valgrind's callgrind,
+  from its start to its first call for a message, which both make once their window is shown and
+  painted: a start-up figure that the machine's load does not move.
 
 Kanvo and Trelix run from the install tree, stripped as the packages ship them, and the benchmark's
 programs are linked stripped: Wine reads a PE file's debug sections into memory with the rest, which
@@ -30,6 +33,9 @@ import kanvo_bench  # noqa: E402
 import xvfb  # noqa: E402
 
 TIMEOUT = 1800
+# Both programs show and paint their window (ShowWindow, UpdateWindow) and then ask for their first
+# message, which Wine's user32 does through this function of its Unix side, known to callgrind by name.
+MESSAGE_LOOP = "NtUserGetMessage"
 BENCH_PROGRAMS = ("kanvo_press_bench.exe", "kanvo_start_bench.exe", "kanvo_minimal_window.exe")
 
 
@@ -82,7 +88,7 @@ def windows_path(path):
 
 def measure(build, display, scratch, runs, rounds):
     """The figures of one build: {press, floor, lines} in microseconds, {kanvo, minimal} each as
-    (milliseconds, KiB) samples."""
+    (milliseconds, KiB) samples, and {kanvo, minimal} each as instruction counts."""
     # The program and the library from the install tree, stripped; the bench programs beside them.
     tree = os.path.join(scratch, os.path.basename(os.path.abspath(build)))
     for component in ("kanvo", "libtrelix1"):
@@ -94,32 +100,40 @@ def measure(build, display, scratch, runs, rounds):
         if not os.path.isfile(source):
             sys.exit(f"{source} is missing: build the project first")
         shutil.copy(source, folder)
-    prefix = Prefix(build, wine_arch(os.path.join(folder, "kanvo.exe")), display)
+    programs = {name: os.path.join(folder, program)
+                for name, program in (("kanvo", "kanvo.exe"), ("minimal", "kanvo_minimal_window.exe"))}
+    prefix = Prefix(build, wine_arch(programs["kanvo"]), display)
     try:
         press = prefix.run(os.path.join(folder, "kanvo_press_bench.exe"), str(rounds))
         starts = prefix.run(os.path.join(folder, "kanvo_start_bench.exe"), str(runs),
-                            windows_path(os.path.join(folder, "kanvo.exe")),
-                            windows_path(os.path.join(folder, "kanvo_minimal_window.exe")))
+                            *(windows_path(program) for program in programs.values()))
+        counts = kanvo_bench.measure_startup(
+            programs, kanvo_bench.COUNTED_STARTS,
+            lambda program: kanvo_bench.count_once(display, [prefix.wine, program], f"--dump-before={MESSAGE_LOOP}",
+                                                   prefix.env))
     finally:
         prefix.stop()
-    startup = {name: (start["milliseconds"], start["peak_kib"]) for name, start in zip(("kanvo", "minimal"), starts)}
-    return prefix.arch, press, startup
+    startup = {name: (start["milliseconds"], start["peak_kib"]) for name, start in zip(programs, starts)}
+    return prefix.arch, press, startup, counts
 
 
-def report(arch, press, startup, runs, rounds):
+def report(arch, press, startup, counts, runs, rounds):
     Figure, row = kanvo_bench.Figure, kanvo_bench.row
     presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
     starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
     peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
+    instructions = {name: Figure(samples, "M", 1e6, digits=2) for name, samples in counts.items()}
     rows = [
         row("one press, memo repainted", presses["press"], "bare EDIT", presses["floor"], at_most=1.2),
         (("  press minus floor", f"{presses['press'].median - presses['floor'].median:.0f} us", "", "", "", ""), None),
         row("start to window painted", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
+        row("instructions to message loop", instructions["kanvo"], "minimal", instructions["minimal"], at_most=1.1),
         row("peak working set", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
     ]
     print(
         f"Kanvo benchmark under Wine, {arch} ({xvfb.SCREEN}, no window manager): medians of {rounds} presses "
-        f"per variant and {runs} starts per program, +- half the interquartile range"
+        f"per variant, {runs} starts per program and {kanvo_bench.COUNTED_STARTS} counted under callgrind, "
+        "+- half the interquartile range"
     )
     print()
     print(kanvo_bench.table([cells for cells, _ in rows]))
@@ -134,6 +148,7 @@ def main():
                         help="a Windows build of the project (bin/ holds the programs); may be given again")
     kanvo_bench.add_sample_options(parser)
     args = parser.parse_args()
+    kanvo_bench.require_valgrind()
 
     with tempfile.TemporaryDirectory(prefix="kanvo-bench-windows-") as scratch:
         name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
