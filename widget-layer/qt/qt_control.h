@@ -23,7 +23,15 @@ protected:
 /// the widget dies with its parent should the parent go first.
 template <class Peer, class Widget> class QtControl : public Peer, public QtChild {
 public:
-    explicit QtControl(Widget *widget) : widget_(widget) { widget->show(); }
+    // A control made before its window is shown shows with it; showing it
+    // sooner would have Qt polish it, resolving its font, before the design
+    // has set it.
+    explicit QtControl(Widget *widget) : widget_(widget), font_(*widget)
+    {
+        if (widget->parentWidget()->isVisible()) {
+            widget->show();
+        }
+    }
     ~QtControl() override { delete widget_.data(); }
 
     QWidget *widget() const override { return widget_; }
@@ -33,13 +41,14 @@ public:
         widget_->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
     }
 
-    void setFont(const TFont &font) override { applyFont(*widget_, font); }
+    void setFont(const TFont &font) override { font_.set(font); }
 
 protected:
     Widget *native() const { return widget_; }
 
 private:
     QPointer<Widget> widget_;
+    WidgetFont font_;
 };
 
 std::unique_ptr<backend::ButtonPeer> createButtonPeer(QWidget *parent, backend::ButtonEvents &events);

@@ -122,6 +122,8 @@ QColor toQColor(TColor color)
     return palette.color(color == clWindowText ? QPalette::WindowText : QPalette::Button);
 }
 
+namespace {
+
 void applyFont(QWidget &widget, const TFont &font)
 {
     widget.setFont(resolveFont(font));
@@ -131,6 +133,34 @@ void applyFont(QWidget &widget, const TFont &font)
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     widget.setPalette(palette);
+}
+
+} // namespace
+
+WidgetFont::WidgetFont(QWidget &widget) : widget_(widget)
+{
+    widget.installEventFilter(this);
+}
+
+void WidgetFont::set(const TFont &font)
+{
+    if (widget_.testAttribute(Qt::WA_WState_Polished)) {
+        applyFont(widget_, font);
+    } else {
+        pending_ = &font;
+    }
+}
+
+bool WidgetFont::eventFilter(QObject * /*watched*/, QEvent *event)
+{
+    // Qt marks the widget polished before it sends this.
+    if (event->type() == QEvent::Polish) {
+        widget_.removeEventFilter(this);
+        if (pending_ != nullptr) {
+            applyFont(widget_, *pending_);
+        }
+    }
+    return false;
 }
 
 } // namespace widgets::qt

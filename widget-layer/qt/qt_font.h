@@ -6,7 +6,9 @@
 #include "widgets/font.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
+#include <QObject>
 #include <QWidget>
 
 namespace widgets::qt {
@@ -21,9 +23,25 @@ QFont resolveFont(const TFont &font);
 /// The colour, looking system colours up in the application's palette.
 QColor toQColor(TColor color);
 
-/// Gives widget the font that font resolves to and the font's colour as the
-/// colour of its text.
-void applyFont(QWidget &widget, const TFont &font);
+/// A widget's font: the font that a request resolves to, and the request's
+/// colour as the colour of its text. Until Qt first polishes the widget, as
+/// it shows it, the last request is held rather than resolved: a design sets
+/// a font's name, height and pitch one after another, and matching a face
+/// for each is most of what a start would cost.
+class WidgetFont final : public QObject {
+public:
+    explicit WidgetFont(QWidget &widget);
+
+    /// Applies font, at once once the widget is polished; font must outlive
+    /// the widget, as the control's or its form's own font does.
+    void set(const TFont &font);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &widget_;
+    const TFont *pending_ = nullptr;
+};
 
 } // namespace widgets::qt
 

@@ -82,7 +82,8 @@ QAccessibleInterface *formAccessible([[maybe_unused]] const QString &className, 
 
 class QtForm final : public backend::FormPeer {
 public:
-    explicit QtForm(backend::FormEvents &events) : widget_(std::make_unique<FormWidget>(events))
+    explicit QtForm(backend::FormEvents &events)
+        : widget_(std::make_unique<FormWidget>(events)), font_(*widget_)
     {
         widget_->setAutoFillBackground(true);
         QAccessible::installFactory(formAccessible);
@@ -100,7 +101,7 @@ public:
         widget_->setPalette(palette);
     }
 
-    void setFont(const TFont &font) override { applyFont(*widget_, font); }
+    void setFont(const TFont &font) override { font_.set(font); }
 
     void setTabOrder(const std::vector<backend::ControlPeer *> &controls) override
     {
@@ -132,6 +133,7 @@ public:
 
 private:
     std::unique_ptr<FormWidget> widget_;
+    WidgetFont font_;
     QPointer<QWidget> firstInTabOrder_;
 };
 
