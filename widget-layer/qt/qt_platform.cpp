@@ -5,7 +5,8 @@
 // Qt layouts), placed again once a window manager has framed them, and windows
 // (frames) to screen readers; push buttons (QPushButton); multi-line text
 // boxes (QPlainTextEdit); fonts with a face of the same kind at the same pixel
-// height when the family is missing or has the wrong pitch; system colours
+// height when the family is missing or has the wrong pitch, resolved as Qt
+// first polishes a widget, on its window's first show; system colours
 // from the application's palette; the event loop; modal error boxes; the
 // primary screen; the program's path; the user's decimal separator and its
 // changes; the keyboard focus on a window's first control at start, Enter
