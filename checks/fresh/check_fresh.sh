@@ -90,7 +90,9 @@ make_root() {
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$dir/root/dev/pts"
     mount -t tmpfs tmpfs "$dir/root/dev/shm"
     mount -t tmpfs tmpfs "$dir/root/run"
-    find "$host_archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$dir/archives" {} +
+    # Links need the build and the machine's cache on one file system; where
+    # they are not, apt downloads what the profile needs.
+    find "$host_archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$dir/archives" {} + 2>/dev/null || true
     mount --bind "$dir/archives" "$dir/root/var/cache/apt/archives"
 }
 
@@ -128,7 +130,8 @@ download() {
         -y --no-install-recommends "${packages[@]}" ||
         fail "$profile: apt-get could not download the profile's packages from the archive"
     # What this run downloaded, kept for the next one.
-    find "$work/$profile/archives" -maxdepth 1 -name '*.deb' -links 1 -exec cp -l -n -t "$host_archives" {} +
+    find "$work/$profile/archives" -maxdepth 1 -name '*.deb' -links 1 -exec cp -l -n -t "$host_archives" {} + \
+        2>/dev/null || true
 }
 
 packages_of() {
