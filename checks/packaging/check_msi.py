@@ -394,6 +394,16 @@ def check_installed(wine, package, before, after, folder):
     return (windows_path(shortcuts[0]) if shortcuts else None), next(iter(entries), None)
 
 
+def settled_empty(wine, package):
+    """The new prefix's snapshot with nothing installed, once it has settled. Its first sessions
+    rewrite parts of the registry that no package touches (the desktop's, the display devices' and
+    the network cards' keys): the session that made the prefix, and the first one after it. Removing
+    a package that is not installed, in a session of its own, lets them settle and does nothing else."""
+    wine.stop()
+    check(wine.msiexec("/x", package.msi) == SUCCESS, "msiexec /x of a package not installed: exit 0, nothing to do")
+    return snapshot(wine)
+
+
 def lifecycle(args):
     earlier = Package(args, args.arch, args.name, args.msi, args.stage, args.version)
     later = Package(args, args.arch, args.name, args.upgrade_msi, args.upgrade_stage, args.upgrade_version)
@@ -404,13 +414,7 @@ def lifecycle(args):
     made = parents(chosen)
     wine.create()
     try:
-        # The prefix's first sessions rewrite parts of the registry that no package touches (the
-        # desktop's, the display devices' and the network cards' keys): the session that made the
-        # prefix, and the first one after it. Removing a package that is not installed, in a session
-        # of its own, lets them settle and does nothing else.
-        wine.stop()
-        check(wine.msiexec("/x", earlier.msi) == SUCCESS, "msiexec /x of a package not installed: exit 0, nothing to do")
-        empty = snapshot(wine)
+        empty = settled_empty(wine, earlier)
 
         check(wine.msiexec("/i", earlier.msi) == SUCCESS, "msiexec /i installs the package")
         installed = snapshot(wine)
@@ -465,9 +469,7 @@ def side_by_side(args):
     wine = Wine(args)
     wine.create()
     try:
-        wine.stop()
-        check(wine.msiexec("/x", wide.msi) == SUCCESS, "msiexec /x of a package not installed: exit 0, nothing to do")
-        empty = snapshot(wine)
+        empty = settled_empty(wine, wide)
 
         check(wine.msiexec("/i", narrow.msi) == SUCCESS, f"{narrow.name} installed")
         narrow_only = snapshot(wine)
