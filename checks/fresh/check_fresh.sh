@@ -73,9 +73,12 @@ cp /etc/resolv.conf "$work/base/etc/resolv.conf"
 # writes, which would take most of an install's time.
 echo force-unsafe-io >"$work/base/etc/dpkg/dpkg.cfg.d/unsafe-io"
 chroot "$work/base" useradd --create-home --shell /bin/bash kanvo
-git clone --quiet --no-hardlinks "$PWD" "$work/base/root/kanvo"
-git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/kanvo"
-chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/kanvo
+# The clones lie where a user's might: deep in the home folder, on a path of
+# over 100 bytes from the root that holds spaces and letters beyond ASCII.
+checkout="Documents/Développement/Projets à essayer/Une bibliothèque partagée et son programme/kanvo src"
+git clone --quiet --no-hardlinks "$PWD" "$work/base/root/$checkout"
+git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/$checkout"
+chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/Documents
 say "the root holds $(chroot "$work/base" dpkg-query -W -f='.\n' | wc -l) packages ($((SECONDS - started))s)"
 
 # Lays out PROFILE's copy of the bare root at $work/PROFILE/root, with its own
@@ -111,7 +114,7 @@ in_root() {
     unshare --net sh -c 'ip link set lo up && exec "$@"' sh \
         chroot --userspec="$user:$user" "$work/$profile/root" \
         env -i HOME="$home" USER="$user" LOGNAME="$user" PATH="$root_path" TERM=dumb \
-        sh -c 'cd "$HOME/kanvo" && exec "$@"' sh "$@" </dev/null
+        sh -c 'cd "$HOME/$0" && exec "$@"' "$checkout" "$@" </dev/null
 }
 
 # apt's downloads for PROFILE, through the machine's network: the package
@@ -123,7 +126,7 @@ download() {
     local profile=$1 root=$work/$1/root
     local architectures=(-o APT::Architectures::=amd64)
     [ "$profile" != test ] || architectures+=(-o APT::Architectures::=i386)
-    mapfile -t packages < <(chroot "$root" /root/kanvo/scripts/bootstrap --list "$profile")
+    mapfile -t packages < <(chroot "$root" "/root/$checkout/scripts/bootstrap" --list "$profile")
     chroot "$root" apt-get "${architectures[@]}" update --error-on=any ||
         fail "$profile: apt-get update could not reach the archive that the machine's sources name"
     chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get "${architectures[@]}" install --download-only \
