@@ -36,7 +36,7 @@ if(NOT pkg_words STREQUAL expected)
 endif()
 set(program "${WORK_DIR}/pkg-config-consumer")
 execute_process(COMMAND "${C_COMPILER}" -std=c99 -Wall -Wextra -Wpedantic -Werror ${c_flags}
-    "${CONSUMERS}/consumer.c" -o "${program}" ${pkg_words} "-Wl,-rpath,${libdir}" ${link_flags}
+    "${CONSUMERS}/consumer.c" -o "${program}" ${pkg_words} -Xlinker -rpath -Xlinker "${libdir}" ${link_flags}
     COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${program}" COMMAND_ERROR_IS_FATAL ANY)
 
