@@ -198,11 +198,13 @@ check_test() {
     step bootstrap in_root test scripts/bootstrap test
     report_added test
     # A missing compiler, linker or cross tool shows when a preset configures
-    # or builds its first target.
+    # or builds its first target; default and mingw-x64, which the steps after
+    # these build whole, show it there.
     local presets preset
     presets=$(in_root test cmake --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
     [ -n "$presets" ] || fail "test: cmake --list-presets named no preset"
     for preset in $presets; do
+        case $preset in default | mingw-x64) continue ;; esac
         step "$preset: configure, build trelix" in_root test sh -ec \
             "cmake --preset $preset >/dev/null; cmake --build build/$preset --target trelix"
     done
