@@ -27,7 +27,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 all_profiles=(user library run test)
-work=$PWD/build/fresh
+# debootstrap takes the root's path as shell words, which a checkout's path
+# with spaces would split: the roots and logs are in a short folder of this
+# checkout's own, which build/fresh leads to.
+work=/var/tmp/kanvo-fresh.$(printf '%s' "$PWD" | sha256sum | cut -c1-12)
 host_archives=/var/cache/apt/archives
 root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
@@ -55,8 +58,9 @@ mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TA
     awk '$2 == "bookworm" && $3 == "main" && $4 == "deb" { print $1; exit }')
 [ -n "$mirror" ] || fail "the machine's apt sources name no archive with bookworm main"
 
-rm -rf "$work"
-mkdir -p "$work"
+rm -rf "$work" build/fresh
+mkdir -p "$work" build
+ln -s "$work" build/fresh
 say "making a minimal Debian 12 root from $mirror"
 started=$SECONDS
 if ! debootstrap --variant=minbase --cache-dir="$host_archives" bookworm "$work/base" "$mirror" \
