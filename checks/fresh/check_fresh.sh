@@ -214,7 +214,7 @@ check_test() {
     done
     step "scripts/test --quick" in_root test scripts/test --quick
     step "README's mingw-x64 blocks" in_root test sh -ec \
-        'cmake --build --preset mingw-x64; ctest --preset mingw-x64 -R readme_blocks'
+        'cmake --preset mingw-x64 >/dev/null; cmake --build --preset mingw-x64; ctest --preset mingw-x64 -R readme_blocks'
 
 }
 

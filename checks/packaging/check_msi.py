@@ -23,8 +23,10 @@
 """
 
 import argparse
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -188,11 +190,14 @@ def binaries(args):
     with tempfile.TemporaryDirectory(prefix="msiextract-") as folder:
         subprocess.run([args.msiextract, "--directory", folder, os.path.abspath(args.msi)], check=True,
                        stdout=subprocess.DEVNULL)
+        # msiextract names the 32-bit programs' folder and leaves the 64-bit one's out.
+        extracted_files = [os.path.join(root, name) for root, _, names in os.walk(folder) for name in names]
         with zipfile.ZipFile(args.zip) as archive:
             members = {name.split("/", 1)[1]: name for name in archive.namelist() if "/" in name}
             for name in (args.program, args.library):
                 path = f"{args.bindir}/{name}"
-                extracted = contents(os.path.join(folder, "Kanvo", args.arch, path))
+                extracted = next((contents(file) for file in extracted_files
+                                  if file.endswith(f"/Kanvo/{args.arch}/{path}")), None)
                 zipped = archive.read(members[path]) if path in members else None
                 check(extracted is not None and extracted == zipped,
                       f"the package's {path} is the archive's, byte for byte")
@@ -206,7 +211,11 @@ class Package:
     def __init__(self, args, arch, name, msi, stage, version):
         self.arch = arch
         self.name = name
-        self.msi = msi
+        # Windows Installer under Wine overruns a buffer on a long source path, as a deep checkout
+        # gives it: msiexec reads a copy in a short folder of its own.
+        folder = tempfile.mkdtemp(prefix="kanvo-msi-", dir="/tmp")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
+        self.msi = shutil.copy(msi, folder)
         self.version = version
         self.files = {}
         for entry in sorted(os.listdir(stage)):
