@@ -45,7 +45,7 @@ struct KeyRow {
 
 std::vector<KeyRow> readKeyTable(const std::wstring &path)
 {
-    std::ifstream file(std::filesystem::path(path));
+    std::ifstream file{std::filesystem::path(path)};
     if (!file) {
         throw CheckFailed("cannot read the keyboard table " + narrow(path));
     }
