@@ -23,11 +23,8 @@ set(kanvo_groups build)
 if(kanvo_BUILD_KANVO)
     list(APPEND kanvo_groups kanvo)
 endif()
-# The header's tests use the mingw-w64 compilers; a build with tests is held
-# to them even where it leaves those tests out, as every profile that brings
-# the tests' packages brings them too.
 if(kanvo_BUILD_TESTING)
-    list(APPEND kanvo_groups tests mingw)
+    list(APPEND kanvo_groups tests)
 endif()
 if(kanvo_BUILD_TESTING AND kanvo_BUILD_KANVO)
     list(APPEND kanvo_groups kanvo-tests)
@@ -35,8 +32,8 @@ endif()
 if(kanvo_KANVO_BENCHMARKS)
     list(APPEND kanvo_groups bench)
 endif()
-# Clang's run time of the sanitizers and the fuzzer.
-if(CMAKE_CXX_COMPILER MATCHES "clang")
+# Clang, and its run time of the sanitizers and the fuzzer.
+if(CMAKE_CXX_COMPILER MATCHES "clang" OR kanvo_toolchain MATCHES "clang")
     list(APPEND kanvo_groups clang)
 endif()
 if(kanvo_toolchain MATCHES "mingw")

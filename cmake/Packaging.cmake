@@ -112,9 +112,15 @@ if(BUILD_TESTING AND NOT SANITIZERS AND TARGET kanvo)
             set(msvc_target x86_64-pc-windows-msvc)
         endif()
         set(consumer ${PROJECT_SOURCE_DIR}/checks/packaging/zip-consumer)
+        # The GNU one is built a second time from the archive's trelix.pc.
+        find_program(TRELIX_PKG_CONFIG pkg-config REQUIRED)
         function(add_zip_consumer_test kind toolchain import_library other_library)
+            set(pkg_config "")
+            if(kind STREQUAL "gnu")
+                set(pkg_config "-DPKG_CONFIG=${TRELIX_PKG_CONFIG}")
+            endif()
             kanvo_add_wine_test(NAME trelix_zip_consumer_${kind}
-                COMMAND ${CMAKE_COMMAND} "-DPACKAGES=${PROJECT_BINARY_DIR}/packaging-test" "-DTOOLCHAIN=${toolchain}"
+                COMMAND ${CMAKE_COMMAND} "-DPACKAGES=${PROJECT_BINARY_DIR}/packaging-test" "-DTOOLCHAIN=${toolchain}" ${pkg_config}
                     "-DSETTINGS=${ARGN}" "-DIMPORT_LIBRARY=${import_library}" "-DOTHER_LIBRARY=${other_library}"
                     "-DWINE=${KANVO_WINE}" "-DWORK_DIR=${PROJECT_BINARY_DIR}/zip-consumer-${kind}"
                     -P ${consumer}/check.cmake)

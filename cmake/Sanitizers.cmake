@@ -13,7 +13,9 @@ endif()
 
 # LeakSanitizer's options for programs on the Qt backend: lsan.supp holds leaks
 # inside Qt and the system's libraries. Harmless where nothing is sanitized.
-set(SANITIZER_LSAN_OPTIONS "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0")
+# The path is quoted, as the sanitizers' option parser reads a value with
+# spaces or colons in it.
+set(SANITIZER_LSAN_OPTIONS "LSAN_OPTIONS=suppressions='${CMAKE_CURRENT_LIST_DIR}/lsan.supp':print_suppressions=0")
 
 # sanitizer_runtime(<variable>) sets the variable to the sanitizers' run time
 # library, for preloading into an uninstrumented program such as python3 that

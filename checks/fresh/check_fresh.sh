@@ -27,7 +27,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 all_profiles=(user library run test)
-work=$PWD/build/fresh
+# debootstrap takes the root's path as shell words, which a checkout's path
+# with spaces would split: the roots and logs are in a short folder of this
+# checkout's own, which build/fresh leads to.
+work=/var/tmp/kanvo-fresh.$(printf '%s' "$PWD" | sha256sum | cut -c1-12)
 host_archives=/var/cache/apt/archives
 root_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
@@ -55,8 +58,9 @@ mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT) $(TA
     awk '$2 == "bookworm" && $3 == "main" && $4 == "deb" { print $1; exit }')
 [ -n "$mirror" ] || fail "the machine's apt sources name no archive with bookworm main"
 
-rm -rf "$work"
-mkdir -p "$work"
+rm -rf "$work" build/fresh
+mkdir -p "$work" build
+ln -s "$work" build/fresh
 say "making a minimal Debian 12 root from $mirror"
 started=$SECONDS
 if ! debootstrap --variant=minbase --cache-dir="$host_archives" bookworm "$work/base" "$mirror" \
@@ -73,9 +77,12 @@ cp /etc/resolv.conf "$work/base/etc/resolv.conf"
 # writes, which would take most of an install's time.
 echo force-unsafe-io >"$work/base/etc/dpkg/dpkg.cfg.d/unsafe-io"
 chroot "$work/base" useradd --create-home --shell /bin/bash kanvo
-git clone --quiet --no-hardlinks "$PWD" "$work/base/root/kanvo"
-git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/kanvo"
-chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/kanvo
+# The clones lie where a user's might: deep in the home folder, on a path of
+# over 100 bytes from the root that holds spaces and letters beyond ASCII.
+checkout="Documents/Développement/Projets à essayer/Une bibliothèque partagée et son programme/kanvo src"
+git clone --quiet --no-hardlinks "$PWD" "$work/base/root/$checkout"
+git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/$checkout"
+chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/Documents
 say "the root holds $(chroot "$work/base" dpkg-query -W -f='.\n' | wc -l) packages ($((SECONDS - started))s)"
 
 # Lays out PROFILE's copy of the bare root at $work/PROFILE/root, with its own
@@ -111,7 +118,7 @@ in_root() {
     unshare --net sh -c 'ip link set lo up && exec "$@"' sh \
         chroot --userspec="$user:$user" "$work/$profile/root" \
         env -i HOME="$home" USER="$user" LOGNAME="$user" PATH="$root_path" TERM=dumb \
-        sh -c 'cd "$HOME/kanvo" && exec "$@"' sh "$@" </dev/null
+        sh -c 'cd "$HOME/$0" && exec "$@"' "$checkout" "$@" </dev/null
 }
 
 # apt's downloads for PROFILE, through the machine's network: the package
@@ -123,7 +130,7 @@ download() {
     local profile=$1 root=$work/$1/root
     local architectures=(-o APT::Architectures::=amd64)
     [ "$profile" != test ] || architectures+=(-o APT::Architectures::=i386)
-    mapfile -t packages < <(chroot "$root" /root/kanvo/scripts/bootstrap --list "$profile")
+    mapfile -t packages < <(chroot "$root" "/root/$checkout/scripts/bootstrap" --list "$profile")
     chroot "$root" apt-get "${architectures[@]}" update --error-on=any ||
         fail "$profile: apt-get update could not reach the archive that the machine's sources name"
     chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get "${architectures[@]}" install --download-only \
@@ -195,17 +202,19 @@ check_test() {
     step bootstrap in_root test scripts/bootstrap test
     report_added test
     # A missing compiler, linker or cross tool shows when a preset configures
-    # or builds its first target.
+    # or builds its first target; default and mingw-x64, which the steps after
+    # these build whole, show it there.
     local presets preset
     presets=$(in_root test cmake --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
     [ -n "$presets" ] || fail "test: cmake --list-presets named no preset"
     for preset in $presets; do
+        case $preset in default | mingw-x64) continue ;; esac
         step "$preset: configure, build trelix" in_root test sh -ec \
             "cmake --preset $preset >/dev/null; cmake --build build/$preset --target trelix"
     done
     step "scripts/test --quick" in_root test scripts/test --quick
     step "README's mingw-x64 blocks" in_root test sh -ec \
-        'cmake --build --preset mingw-x64; ctest --preset mingw-x64 -R readme_blocks'
+        'cmake --preset mingw-x64 >/dev/null; cmake --build --preset mingw-x64; ctest --preset mingw-x64 -R readme_blocks'
 
 }
 

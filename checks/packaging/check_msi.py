@@ -2,8 +2,11 @@
 
   check_msi.py tables --msiinfo MSIINFO --msi MSI --arch x86|x64 --name NAME --version V --vendor V ...
       the package's tables, read back with msiinfo: what it installs where, its shortcut, its entry in
-      the installed programs, where it notes its folder and reads it back, its upgrade rule, and that
-      it runs no custom action;
+      the installed programs and that entry's icon, where it notes its folder and reads it back, its
+      upgrade rule, and that it runs no custom action;
+
+  check_msi.py binaries --msiextract MSIEXTRACT --msi MSI --zip ZIP --arch x86|x64 --bindir DIR ...
+      the program and the library that the package installs are the archive's, byte for byte;
 
   check_msi.py lifecycle --msi MSI --upgrade-msi MSI --stage DIR --driver EXE --prefix DIR ...
       the package under Wine, in a prefix of its own: installed with msiexec /i /qn, its Start menu
@@ -15,15 +18,19 @@
   check_msi.py side-by-side --package ARCH NAME MSI STAGE --package ... --driver EXE --prefix DIR ...
       the 64-bit and the 32-bit package in one 64-bit prefix, each in its own Program Files folder
       with its own shortcut and entry: installed one after the other, in both orders, removing either
-      takes only what it brought, and the other's shortcut still starts its program.
+      takes only what it brought, and the other's shortcut still starts its program; and the same
+      with both given one folder of the user's choice, where each keeps its architecture's folder.
 """
 
 import argparse
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 # msiexec's exit codes: success, "this action is only valid for products that are installed", and
 # "a fatal error during installation", which a launch condition that fails gives.
@@ -90,7 +97,7 @@ def tables(args):
         "Manufacturer": args.vendor,
         "UpgradeCode": "{" + args.upgrade_code + "}",
         "ALLUSERS": "1",
-        "ARPPRODUCTICON": "kanvo.exe",
+        "ARPPRODUCTICON": "kanvo.ico",
     }
     for name, value in expected.items():
         check(properties.get(name) == value, f"Property {name} = {value!r} (is {properties.get(name)!r})")
@@ -106,6 +113,10 @@ def tables(args):
         install_dir.get("Directory_Parent") == program_files and install_dir.get("DefaultDir") == "Kanvo",
         f"it installs into {program_files}\\Kanvo",
     )
+    arch_dir = directories.get("ARCHDIR", {})
+    check(arch_dir.get("Directory_Parent") == "INSTALLDIR" and arch_dir.get("DefaultDir") == args.arch,
+          f"its files go to a folder of their own in it, {args.arch} ({arch_dir})")
+    check(directories.get("BINDIR", {}).get("Directory_Parent") == "ARCHDIR", f"the programs' folder is in {args.arch}")
     components = {row["Component"]: row for row in msi_table(args.msiinfo, msi, "Component")}
     files = {row["FileName"]: row for row in msi_table(args.msiinfo, msi, "File")}
     # Component attribute 256: a 64-bit component, which goes where 64-bit programs go and writes to the
@@ -117,9 +128,10 @@ def tables(args):
 
     for name in ("kanvo.exe", "trelix.dll"):
         component = components.get(files.get(name, {}).get("Component_"), {})
-        check(component.get("Directory_") == "BINDIR", f"{name} goes to Kanvo\\{directories['BINDIR']['DefaultDir']}")
+        check(component.get("Directory_") == "BINDIR",
+              f"{name} goes to Kanvo\\{args.arch}\\{directories['BINDIR']['DefaultDir']}")
         check(is_64(component) == want_64, f"{name}'s component is {args.arch}")
-    documents = [name for name, row in files.items() if components[row["Component_"]]["Directory_"] == "INSTALLDIR"]
+    documents = [name for name, row in files.items() if components[row["Component_"]]["Directory_"] == "ARCHDIR"]
     check(any(name.upper().startswith("LICENSE") for name in documents), f"the license is installed ({documents})")
     check(any(name.upper().startswith("README") for name in documents), f"the readme is installed ({documents})")
 
@@ -130,8 +142,14 @@ def tables(args):
         == [("ProgramMenuFolder", args.name, f"[#{program}]")],
         f"one Start menu shortcut, {args.name}, a plain link to kanvo.exe ({shortcuts})",
     )
-    icons = [row["Name"] for row in msi_table(args.msiinfo, msi, "Icon")]
-    check(icons == ["kanvo.exe"], f"the installed programs' icon is kanvo.exe's ({icons})")
+    # Windows keeps a copy of the icon for every product installed: it is the icon file alone.
+    with tempfile.TemporaryDirectory(prefix="msiinfo-") as folder:
+        text = subprocess.run([args.msiinfo, "export", os.path.abspath(msi), "Icon"], check=True, capture_output=True,
+                              text=True, cwd=folder).stdout
+        icons = [line.split("\t")[0] for line in text.replace("\r", "").split("\n")[3:] if line]
+        streams = [contents(os.path.join(folder, "Icon", f"Icon.{name}")) for name in icons]
+    check(icons == ["kanvo.ico"] and streams == [contents(args.icon)],
+          f"the installed programs' icon is {args.icon}, byte for byte ({icons})")
 
     # Root 2 is HKEY_LOCAL_MACHINE.
     values = msi_table(args.msiinfo, msi, "Registry")
@@ -167,22 +185,45 @@ def tables(args):
     check(custom == [], f"no custom actions ({custom})")
 
 
+def binaries(args):
+    """The package's program and library against the archive's members of the same names."""
+    with tempfile.TemporaryDirectory(prefix="msiextract-") as folder:
+        subprocess.run([args.msiextract, "--directory", folder, os.path.abspath(args.msi)], check=True,
+                       stdout=subprocess.DEVNULL)
+        # msiextract names the 32-bit programs' folder and leaves the 64-bit one's out.
+        extracted_files = [os.path.join(root, name) for root, _, names in os.walk(folder) for name in names]
+        with zipfile.ZipFile(args.zip) as archive:
+            members = {name.split("/", 1)[1]: name for name in archive.namelist() if "/" in name}
+            for name in (args.program, args.library):
+                path = f"{args.bindir}/{name}"
+                extracted = next((contents(file) for file in extracted_files
+                                  if file.endswith(f"/Kanvo/{args.arch}/{path}")), None)
+                zipped = archive.read(members[path]) if path in members else None
+                check(extracted is not None and extracted == zipped,
+                      f"the package's {path} is the archive's, byte for byte")
+
+
 class Package:
-    """One package and the files it must install: the install tree's program folder and the documents
-    at its root, as the install rules lay them out."""
+    """One package and the files it must install, in its architecture's folder inside the one it is
+    given: the install tree's program folder and the documents at its root, as the install rules lay
+    them out (the installer's README among them)."""
 
     def __init__(self, args, arch, name, msi, stage, version):
         self.arch = arch
         self.name = name
-        self.msi = msi
+        # Windows Installer under Wine overruns a buffer on a long source path, as a deep checkout
+        # gives it: msiexec reads a copy in a short folder of its own.
+        folder = tempfile.mkdtemp(prefix="kanvo-msi-", dir="/tmp")
+        atexit.register(shutil.rmtree, folder, ignore_errors=True)
+        self.msi = shutil.copy(msi, folder)
         self.version = version
         self.files = {}
         for entry in sorted(os.listdir(stage)):
             if os.path.isfile(os.path.join(stage, entry)):
-                self.files[entry] = os.path.join(stage, entry)
-        self.program = f"{args.bindir}/{args.program}"
-        for entry in (self.program, f"{args.bindir}/{args.library}"):
-            self.files[entry] = os.path.join(stage, entry)
+                self.files[f"{arch}/{entry}"] = os.path.join(stage, entry)
+        self.program = f"{arch}/{args.bindir}/{args.program}"
+        for entry in (self.program, f"{arch}/{args.bindir}/{args.library}"):
+            self.files[entry] = os.path.join(stage, entry[len(arch) + 1:])
 
 
 class Wine:
@@ -364,11 +405,23 @@ def check_installed(wine, package, before, after, folder):
     as a Windows path, and the entry's product code."""
     added_files = sorted(set(after[0]) - set(before[0]))
     install = {path for path in added_files if path == folder or path.startswith(folder + "/")}
-    expected = {folder + "/" + path for path in package.files}
-    expected |= {os.path.dirname(path) for path in expected}
+    expected = set()
+    for path in package.files:
+        path = folder + "/" + path
+        expected.add(path)
+        while path != folder:
+            path = os.path.dirname(path)
+            expected.add(path)
+    expected -= set(before[0])
     check(install == expected, f"{package.name} {package.version} installs {sorted(expected)} ({sorted(install)})")
     for path, source in package.files.items():
         check(contents(os.path.join(wine.prefix, folder, path)) == contents(source), f"{path} is the install tree's")
+    readme = contents(os.path.join(wine.prefix, folder, package.arch, "README.txt"))
+    if check(readme is not None, f"its README.txt is in {package.arch}"):
+        # The README's first column names a file before the words on it.
+        listed = set(re.findall(r"^(\S+\.\w+)\s", readme.decode("utf-8").replace("\r", ""), re.MULTILINE))
+        files = {path.split("/", 1)[1].replace("/", "\\") for path in package.files}
+        check(listed == files, f"the README lists what the package installs, {sorted(files)} ({sorted(listed)})")
     shortcuts = [path for path in added_files if path.endswith(f"/{PROGRAMS_MENU}/{package.name}.lnk")]
     others = [path for path in added_files
               if path not in install and path not in parents(folder) and path not in shortcuts
@@ -386,7 +439,7 @@ def check_installed(wine, package, before, after, folder):
             check(shown == f'"{value}"', f"its {name} is {value} ({shown})")
         check(values.get('"UninstallString"', "").endswith(f'MsiExec.exe /X{code}"'), "it is removed by msiexec /x")
     icons = [line for key in added_keys for line in after[1][key] if line.startswith('"ProductIcon"=')]
-    check(len(icons) == 1 and "Installer" in icons[0] and icons[0].endswith('kanvo.exe"'),
+    check(len(icons) == 1 and "Installer" in icons[0] and icons[0].endswith('kanvo.ico"'),
           f"the entry shows the program's icon ({icons})")
     key = wine.folder_key(package)
     noted = [line.split("=", 1)[1] for line in after[1].get(key, [])]
@@ -499,7 +552,31 @@ def side_by_side(args):
                                f"{narrow.name}'s shortcut starts its program")
 
         check(wine.msiexec("/x", narrow.msi) == SUCCESS, f"{narrow.name} removed")
-        check_same(empty, snapshot(wine), "both removed", {"system.reg:" + key for key in INSTALLER_STORE})
+        clean = snapshot(wine)
+        check_same(empty, clean, "both removed", {"system.reg:" + key for key in INSTALLER_STORE})
+
+        # Both given one folder, as a user may: each has its architecture's folder there, and removing
+        # one leaves the other's files, shortcut and entry as they were.
+        chosen = prefix_path(CHOSEN_FOLDER)
+        option = "INSTALLDIR=" + CHOSEN_FOLDER
+        check(wine.msiexec("/i", wide.msi, option) == SUCCESS, f"{wide.name} installed with {option}")
+        wide_only = snapshot(wine)
+        wide_link, _ = check_installed(wine, wide, clean, wide_only, chosen)
+        check(wine.msiexec("/i", narrow.msi, option) == SUCCESS, f"{narrow.name} installed with {option} too")
+        both = snapshot(wine)
+        narrow_link, _ = check_installed(wine, narrow, wide_only, both, chosen)
+        check_same(held(wide_only), held(within(both, wide_only)), f"{narrow.name} in the same folder: {wide.name}'s as it was")
+        for package, link in ((wide, wide_link), (narrow, narrow_link)):
+            if link:
+                wine.start_through(link, chosen, package, f"in the one folder, {package.name}'s shortcut starts its own program")
+        both = snapshot(wine)
+        check(wine.msiexec("/x", narrow.msi) == SUCCESS, f"{narrow.name} removed from the one folder")
+        check_same(held(without(both, brought(wide_only, both))), held(snapshot(wine)),
+                   f"{narrow.name} removed from the one folder: it takes what it brought, and only that")
+        if wide_link:
+            wine.start_through(wide_link, chosen, wide, f"{wide.name}'s shortcut still starts its program")
+        check(wine.msiexec("/x", wide.msi) == SUCCESS, f"{wide.name} removed from the one folder")
+        check_same(clean, snapshot(wine), f"{wide.name} removed from the one folder", parents(chosen))
     finally:
         wine.stop()
 
@@ -515,17 +592,23 @@ def main():
     life.add_argument("--upgrade-version", required=True)
     life.add_argument("--stage", required=True, help="the install tree the package was made from")
     life.add_argument("--upgrade-stage", required=True, help="the install tree the later version was made from")
+    extracted = commands.add_parser("binaries")
+    extracted.add_argument("--msiextract", required=True)
+    extracted.add_argument("--zip", required=True, help="the archive of the same build")
     beside = commands.add_parser("side-by-side")
     beside.add_argument("--package", nargs=4, action="append", required=True, metavar=("ARCH", "NAME", "MSI", "STAGE"),
                         help="each architecture's package, its name and the install tree it was made from")
-    for sub in (table_parser, life):
+    table_parser.add_argument("--icon", required=True, help="the program's icon file")
+    for sub in (table_parser, life, extracted):
         sub.add_argument("--msi", required=True)
         sub.add_argument("--arch", choices=("x86", "x64"), required=True)
+    for sub in (table_parser, life):
         sub.add_argument("--name", required=True, help="the name in the Start menu and the installed programs")
-    for sub in (life, beside):
+    for sub in (life, beside, extracted):
         sub.add_argument("--bindir", required=True)
         sub.add_argument("--program", required=True)
         sub.add_argument("--library", required=True)
+    for sub in (life, beside):
         sub.add_argument("--driver", required=True, help="kanvo_driver.exe")
         sub.add_argument("--design", required=True,
                          help="the design table that the driver checks the window against")
@@ -541,7 +624,7 @@ def main():
         sub.add_argument("--vendor", required=True)
         sub.add_argument("--folder-key", required=True, help="the registry key under HKLM that notes the folder")
     args = parser.parse_args()
-    {"tables": tables, "lifecycle": lifecycle, "side-by-side": side_by_side}[args.command](args)
+    {"tables": tables, "lifecycle": lifecycle, "side-by-side": side_by_side, "binaries": binaries}[args.command](args)
     if failures:
         sys.exit(f"{len(failures)} check(s) failed")
 

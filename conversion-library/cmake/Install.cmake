@@ -61,11 +61,17 @@ else()
     set(CPACK_INSTALL_PREFIX /usr PARENT_SCOPE)
     # A prefix given relative (cmake --install --prefix build/run/install) is
     # written out in full, as pkg-config's users work from other folders.
-    install(CODE "
-        set(trelix_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${trelix_pc_dir}/trelix.pc\")
-        message(STATUS \"Installing: \${trelix_pc}\")
-        get_filename_component(trelix_installed_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-        configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/trelix.pc\" \"\${trelix_pc}\" @ONLY)
-        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${trelix_pc}\")"
-        COMPONENT libtrelix-dev)
+    # pkg-config hands out its flags as a shell reads words, so a space in the
+    # prefix, or a quote or backslash, is escaped with a backslash.
+    set(trelix_pc_install [==[
+        set(trelix_pc "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@trelix_pc_dir@/trelix.pc")
+        message(STATUS "Installing: ${trelix_pc}")
+        get_filename_component(trelix_installed_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+        foreach(special "\\" " " "\t" "'" "\"")
+            string(REPLACE "${special}" "\\${special}" trelix_installed_prefix "${trelix_installed_prefix}")
+        endforeach()
+        configure_file("@CMAKE_CURRENT_BINARY_DIR@/trelix.pc" "${trelix_pc}" @ONLY)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${trelix_pc}")]==])
+    string(CONFIGURE "${trelix_pc_install}" trelix_pc_install @ONLY)
+    install(CODE "${trelix_pc_install}" COMPONENT libtrelix-dev)
 endif()

@@ -5,6 +5,7 @@
 #define KANVO_ORACLE_H
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,11 +24,13 @@ struct Bounds {
 /// design.table: one setting of one object a row, its value the rest of the row.
 class Design {
 public:
-    explicit Design(const std::string &path)
+    // A path, rather than a string, so that on Windows the file is opened by
+    // its name in UTF-16, whatever letters the folder's name holds.
+    explicit Design(const std::filesystem::path &path)
     {
         std::ifstream file(path);
         if (!file) {
-            throw std::runtime_error("cannot read the design table " + path);
+            throw std::runtime_error("cannot read the design table " + path.string());
         }
         std::string line;
         while (std::getline(file, line)) {
@@ -106,11 +109,11 @@ private:
 };
 
 /// press.txt: the text box's lines after a press, one a line.
-inline std::vector<std::string> pressLines(const std::string &path)
+inline std::vector<std::string> pressLines(const std::filesystem::path &path)
 {
     std::ifstream file(path);
     if (!file) {
-        throw std::runtime_error("cannot read the lines of a press from " + path);
+        throw std::runtime_error("cannot read the lines of a press from " + path.string());
     }
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {

@@ -20,9 +20,13 @@ elseif(CASE STREQUAL "display_not_opened")
     set(environment DISPLAY=:9999)
     set(expected "the X display \":9999\" could not be opened")
 elseif(CASE STREQUAL "wayland_display_not_opened")
-    # Qt tries Wayland first when WAYLAND_DISPLAY is set, then X.
-    file(MAKE_DIRECTORY "${WORK_DIR}")
-    set(environment WAYLAND_DISPLAY=kanvo-no-such-compositor "XDG_RUNTIME_DIR=${WORK_DIR}")
+    # Qt tries Wayland first when WAYLAND_DISPLAY is set, then X. The socket's
+    # path, runtime folder and display name, must fit the 108 bytes of a
+    # socket's address, which a folder in a deep checkout's build tree passes:
+    # the folder is a short one of its own under /tmp.
+    execute_process(COMMAND mktemp -d /tmp/kanvo-runtime.XXXXXX
+        OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(environment WAYLAND_DISPLAY=kanvo-no-such-compositor "XDG_RUNTIME_DIR=${runtime}")
     set(expected "the Wayland display \"kanvo-no-such-compositor\" could not be opened, and DISPLAY is not set")
 elseif(CASE STREQUAL "unknown_platform_plugin")
     # On a display that works, so that the display cannot be what is blamed.
@@ -38,6 +42,9 @@ execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
         ${environment} ${WINE} ${KANVO}
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors TIMEOUT 60)
+if(runtime)
+    file(REMOVE_RECURSE "${runtime}")
+endif()
 if(NOT status STREQUAL "1")
     message(FATAL_ERROR "kanvo (${environment}) ended with '${status}' instead of exit status 1; it said:\n${errors}")
 endif()

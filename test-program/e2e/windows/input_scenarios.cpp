@@ -7,6 +7,7 @@
 #include "scenarios.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -44,7 +45,7 @@ struct KeyRow {
 
 std::vector<KeyRow> readKeyTable(const std::wstring &path)
 {
-    std::ifstream file(narrow(path));
+    std::ifstream file{std::filesystem::path(path)};
     if (!file) {
         throw CheckFailed("cannot read the keyboard table " + narrow(path));
     }

@@ -40,7 +40,7 @@ Command onFile(void (*scenario)(const std::wstring &))
 
 driver::Subject subjectOf(const std::vector<std::wstring> &files)
 {
-    return {files[0], oracle::Design(driver::narrow(files[1])), oracle::pressLines(driver::narrow(files[2]))};
+    return {files[0], oracle::Design(files[1]), oracle::pressLines(files[2])};
 }
 
 Command onProgram(void (*scenario)(const driver::Subject &))
