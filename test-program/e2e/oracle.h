@@ -1,6 +1,7 @@
-// The window's design and the lines of a press, as the C++ suites read them
-// from design.table and press.txt beside this header, so that every suite
-// checks the one statement of what the program must show.
+// The window's design, the lines of a press and the keyboard's effects, as the
+// C++ suites read them from design.table, press.txt and keyboard.table beside
+// this header, so that every suite checks the one statement of what the
+// program must show.
 #ifndef KANVO_ORACLE_H
 #define KANVO_ORACLE_H
 
@@ -87,7 +88,31 @@ public:
         return controls;
     }
 
+    /// The button whose click is the test run, which the suites press.
+    const std::string &button() const { return only("click", "test-run"); }
+
+    /// The memo, which the suites read.
+    const std::string &memo() const { return only("kind", "memo"); }
+
 private:
+    const std::string &only(const std::string &setting, const std::string &value) const
+    {
+        const std::string *found = nullptr;
+        for (const auto &[key, given] : values_) {
+            if (key.second == setting && given == value) {
+                if (found != nullptr) {
+                    throw std::runtime_error("the design table gives " + setting + " " + value + " to both " +
+                                             *found + " and " + key.first + "; the suites need one");
+                }
+                found = &key.first;
+            }
+        }
+        if (found == nullptr) {
+            throw std::runtime_error("the design table gives no control the " + setting + " " + value);
+        }
+        return *found;
+    }
+
     std::vector<int> numbers(const std::string &object, const std::string &setting, std::size_t wanted) const
     {
         std::istringstream fields(text(object, setting));
@@ -117,6 +142,47 @@ inline std::vector<std::string> pressLines(const std::string &path)
         lines.push_back(line);
     }
     return lines;
+}
+
+/// One row of keyboard.table: a key, the control that has the focus
+/// afterwards, and the word for what the memo then holds.
+struct KeyRow {
+    std::string key;
+    std::string focus;
+    std::string memo;
+};
+
+/// keyboard.table, its words checked: it begins with the start row, and each
+/// memo word is one of those its comment explains.
+inline std::vector<KeyRow> keyboardTable(const std::string &path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error("cannot read the keyboard table " + path);
+    }
+    const std::vector<std::string> words{"initial", "press", "empty", "newline", "same"};
+    std::vector<KeyRow> rows;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        KeyRow row;
+        std::string more;
+        if (!(fields >> row.key >> row.focus >> row.memo) || (fields >> more)) {
+            throw std::runtime_error("the keyboard table has a row that is not key, focus and memo: \"" +
+                                     line + "\"");
+        }
+        if (std::ranges::find(words, row.memo) == words.end()) {
+            throw std::runtime_error("the keyboard table's row for " + row.key + " says the memo is \"" +
+                                     row.memo + "\", which is none of initial, press, empty, newline, same");
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty() || rows.front().key != "start") {
+        throw std::runtime_error("the keyboard table does not begin with its start row");
+    }
+    return rows;
 }
 
 } // namespace oracle

@@ -48,7 +48,7 @@ std::string show(const Box &box);
 Box designed(const oracle::Design &design, const std::string &control);
 // The control that the design names: the window's child at the middle of its
 // designed bounds, where a person would click it, while the window has its
-// designed size.
+// designed size. A failure names the control, the point and the bounds.
 HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control);
 Box clientBox(HWND window);
 Box boxInClient(HWND parent, HWND child);
@@ -103,7 +103,8 @@ struct Subject {
     std::vector<std::string> press;
 };
 
-// kanvo.exe's window, the button it presses and the text box it reads.
+// kanvo.exe's window, the button whose click is the test run and the text
+// box, as the design names them.
 struct Form {
     HWND window;
     HWND button;
@@ -124,8 +125,8 @@ public:
     std::optional<DWORD> exitCode(DWORD timeout) const;
     // The program's visible top-level windows.
     std::vector<HWND> windows() const;
-    // Waits for the window with the designed caption and finds Button1 and
-    // Memo1 in it.
+    // Waits for the window with the designed caption and finds the test run's
+    // button and the memo in it.
     Form waitForForm(const oracle::Design &design) const;
     // Asks the window to close, as its close box does, and checks that the
     // program then ends normally.

@@ -15,8 +15,10 @@ void scenarios::resize(const Subject &kanvo)
         int width, height;
     };
     const auto [width, height] = kanvo.design.pair("Form1", "client");
-    const Box designedButton = designed(kanvo.design, "Button1");
-    const int memoTop = designed(kanvo.design, "Memo1").top;
+    const std::string &buttonName = kanvo.design.button();
+    const std::string &memoName = kanvo.design.memo();
+    const Box designedButton = designed(kanvo.design, buttonName);
+    const int memoTop = designed(kanvo.design, memoName).top;
     for (const Size wanted :
          {Size{420, 500}, Size{200, 120}, Size{600, height}, Size{width, 600}, Size{width, height}}) {
         RECT frame{0, 0, wanted.width, wanted.height};
@@ -35,9 +37,9 @@ void scenarios::resize(const Subject &kanvo)
             button = boxInClient(form.window, form.button);
             return client == Box{0, 0, wanted.width, wanted.height} && memo == wantedMemo;
         });
-        check(followed, "at client size " + size + " the text box spans " + show(wantedMemo) + ": client " +
-                            show(client) + ", text box " + show(memo));
-        check(button == designedButton, "at client size " + size + " the button stays at " +
+        check(followed, "at client size " + size + " " + memoName + " spans " + show(wantedMemo) +
+                            ": client " + show(client) + ", " + memoName + " " + show(memo));
+        check(button == designedButton, "at client size " + size + " " + buttonName + " stays at " +
                                             show(designedButton) + ", got " + show(button));
     }
     checkTestRunLines(form.memo, kanvo.press, "after resizing");
