@@ -109,13 +109,17 @@ def difference(lines, expected):
     return f"{len(lines)} lines, expected {len(expected)}; the last is {lines[-1] if lines else None!r}"
 
 
+# The command that runs the program, before its path: Wine for kanvo.exe, none for kanvo.
+RUNNER = []
+
+
 class Kanvo:
     """The running program and its main window."""
 
     def __init__(self, display, executable, wrapper=(), start_timeout=desktop.TIMEOUT, scale=1.0, env=None):
         """wrapper is a command that runs the program, such as a checker, followed by its options; scale
         is the one that the program's environment (env) or the display gives it."""
-        self.program = desktop.Program(display, [*wrapper, executable], env)
+        self.program = desktop.Program(display, [*wrapper, *RUNNER, executable], env)
         self.window = None
         self.scale = scale
         self._start_timeout = start_timeout
@@ -160,6 +164,8 @@ def display_options():
     options = argparse.ArgumentParser(add_help=False)
     options.add_argument("--display-file", required=True, help="state file written by test-tools/xvfb.py start")
     options.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    options.add_argument("--wine", help="the wine that runs it, when it is the Windows build's kanvo.exe; its "
+                         "windows are X windows of the same display, driven alike")
     oracle_options(options)
     return options
 
@@ -174,5 +180,6 @@ def run_on_display(run, args):
     """Runs a driver command on the display that args name, and says PASS once it returns."""
     desktop.require_tools()
     read(args.design, args.press)
+    RUNNER[:] = [args.wine] if args.wine else []
     run(desktop.Display(desktop.display_in(args.display_file)), args)
     print("PASS")

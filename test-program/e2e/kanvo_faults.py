@@ -57,14 +57,15 @@ def probed_sizes():
     """Sizes the window goes through, each with points that must lie on the memo (left 0, at its
     designed top, as wide as the client area, down to its bottom) and points that must not: the strip
     above its top edge, clear of the other controls. The right-hand points keep clear of the scroll
-    bar."""
+    bar, and the bottom ones of the memo's sunken edge, which on Windows lies outside the text and takes
+    no click."""
     width, height = kanvo.CLIENT_SIZE
     top = kanvo.bounds(kanvo.MEMO)[1]
     return [
         ((width, height), [(3, top + 2), (250, height - 3)], [above_memo(250)]),
         ((500, 400), [(470, 397)], [above_memo(470)]),
         ((150, 60), [(120, 57)], [above_memo(120)]),
-        ((150, 40), [(120, 38)], [above_memo(120)]),
+        ((150, 40), [(120, 37)], [above_memo(120)]),
     ]
 
 
