@@ -314,13 +314,6 @@ void clickByMessage(HWND button)
     send(button, BM_CLICK);
 }
 
-void clickByMouse(HWND button)
-{
-    const LPARAM inside = MAKELPARAM(10, 10);
-    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
-    PostMessageW(button, WM_LBUTTONUP, 0, inside);
-}
-
 void pressKey(HWND target, UINT key)
 {
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;

@@ -87,8 +87,6 @@ void checkTestRunLines(const std::wstring &text, const std::vector<std::string> 
                        const std::string &when);
 
 void clickByMessage(HWND button);
-// A click as the mouse makes it, queued for the program's message loop.
-void clickByMouse(HWND button);
 // A key press as the keyboard makes it, queued for the program's message loop.
 void pressKey(HWND target, UINT key);
 HWND focusOf(HWND window);

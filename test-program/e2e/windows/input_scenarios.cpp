@@ -1,8 +1,9 @@
-// The button pressed by message and by the mouse: each press replaces
-// whatever the text box holds with the test run's lines. The keyboard, as the
-// table that every backend's suite runs gives it: Enter, the keypad's Enter
-// and Space press the focused button, Tab and Shift+Tab move between the
-// controls, Enter in the text box starts a new line.
+// The button pressed by its message, BM_CLICK, as programs and screen readers
+// press it on Windows; presses by the mouse over typed text are the shared
+// harness's (kanvo_e2e.py press). The keyboard, as the table that every
+// backend's suite runs gives it: Enter, the keypad's Enter and Space press the
+// focused button, Tab and Shift+Tab move between the controls, Enter in the
+// text box starts a new line.
 #include "driver.h"
 #include "scenarios.h"
 
@@ -15,18 +16,8 @@ void scenarios::press(const Subject &kanvo)
 {
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
-
     clickByMessage(form.button);
-    checkTestRunLines(form.memo, kanvo.press, "after the first press");
-
-    const std::wstring typed = L"typed by the user\r\nover two lines";
-    send(form.memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-    check(textOf(form.memo) == typed, "the user's text replaces the lines");
-    clickByMouse(form.button);
-    check(eventually([&] { return textOf(form.memo) != typed; }),
-          "a mouse click on the button runs the test again");
-    checkTestRunLines(form.memo, kanvo.press, "after the second press");
-
+    checkTestRunLines(form.memo, kanvo.press, "after a press by BM_CLICK");
     program.close(form);
 }
 
