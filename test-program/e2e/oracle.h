@@ -97,20 +97,20 @@ public:
 private:
     const std::string &only(const std::string &setting, const std::string &value) const
     {
-        const std::string *found = nullptr;
+        std::vector<const std::string *> found;
         for (const auto &[key, given] : values_) {
             if (key.second == setting && given == value) {
-                if (found != nullptr) {
-                    throw std::runtime_error("the design table gives " + setting + " " + value + " to both " +
-                                             *found + " and " + key.first + "; the suites need one");
-                }
-                found = &key.first;
+                found.push_back(&key.first);
             }
         }
-        if (found == nullptr) {
+        if (found.empty()) {
             throw std::runtime_error("the design table gives no control the " + setting + " " + value);
         }
-        return *found;
+        if (found.size() > 1) {
+            throw std::runtime_error("the design table gives " + setting + " " + value + " to both " +
+                                     *found[0] + " and " + *found[1] + "; the suites need one");
+        }
+        return *found[0];
     }
 
     std::vector<int> numbers(const std::string &object, const std::string &setting, std::size_t wanted) const

@@ -166,7 +166,7 @@ void scenarios::accessibility(const Subject &kanvo)
         const std::string &buttonCaption = kanvo.design.text(buttonName, "caption");
         const Node &button = childWithRole(window, ROLE_SYSTEM_PUSHBUTTON, buttonCaption);
         check(button.action == "Press", buttonName + ", the push button named \"" + buttonCaption +
-                                            "\", has the default action \"Press\"");
+                                            R"(", has the default action "Press")");
 
         const Node &memo = childWithRole(window, ROLE_SYSTEM_TEXT);
         check((number(&IAccessible::get_accState, *memo.object) & STATE_SYSTEM_READONLY) == 0,

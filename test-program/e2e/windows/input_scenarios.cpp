@@ -93,7 +93,6 @@ void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
     const std::vector<oracle::KeyRow> rows = oracle::keyboardTable(narrow(table));
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
-    const std::string &memo = kanvo.design.memo();
     std::wstring before = textOf(form.memo);
     for (const oracle::KeyRow &row : rows) {
         const HWND target = controlNamed(form.window, kanvo.design, row.focus);
@@ -112,23 +111,25 @@ void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
             }
         }
         const std::string after = row.key == "start" ? "at start" : "after " + row.key;
+        std::string focused = after + ", " + row.focus + " has the focus and shows it";
+        focused += isButton ? " (a focus rectangle)" : " (a caret)";
+        focused += ", as keyboard.table says";
         check(eventually([&] { return focusOf(form.window) == target && showsFocus(target, isButton); }),
-              after + ", " + row.focus + " has the focus and shows it (" +
-                  (isButton ? "a focus rectangle" : "a caret") + "), as keyboard.table says");
+              focused);
         if (row.memo == "press") {
             check(eventually([&] { return linesOf(textOf(form.memo)).size() == kanvo.press.size(); }),
-                  after + ", the button's run lists its lines in " + memo);
+                  after + ", the button's run lists its lines in " + kanvo.design.memo());
             checkTestRunLines(form.memo, kanvo.press, after);
             before = textOf(form.memo);
             continue;
         }
         if (row.memo == "initial") {
-            expected = widen(kanvo.design.text(memo, "text"));
+            expected = widen(kanvo.design.text(kanvo.design.memo(), "text"));
         } else if (row.memo == "empty") {
             expected.clear();
         }
         const bool holds = eventually([&] { return textOf(form.memo) == expected; });
-        check(holds, after + ", " + memo + " holds " +
+        check(holds, after + ", " + kanvo.design.memo() + " holds " +
                          (row.memo == "initial" ? "its one line as designed"
                           : row.memo == "empty" ? "nothing"
                           : row.memo == "same"  ? "what it held before"
