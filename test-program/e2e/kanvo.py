@@ -6,6 +6,7 @@ is test-run, the memo the one of kind memo. The window is designed at 96 pixels 
 screen every place and size grows by the density over 96."""
 
 import argparse
+import shutil
 
 import desktop
 
@@ -180,6 +181,9 @@ def run_on_display(run, args):
     """Runs a driver command on the display that args name, and says PASS once it returns."""
     desktop.require_tools()
     read(args.design, args.press)
+    if args.wine and not shutil.which(args.wine):
+        raise RuntimeError(f"{args.wine} is missing (Debian packages wine, wine32:i386 and wine64); "
+                           "scripts/bootstrap test installs them")
     RUNNER[:] = [args.wine] if args.wine else []
     run(desktop.Display(desktop.display_in(args.display_file)), args)
     print("PASS")
