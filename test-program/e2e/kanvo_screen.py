@@ -381,12 +381,17 @@ def settled(connection, app, area, unlike=None):
     return wait_for(steady, "the window to settle")
 
 
+def is_ink(rgb):
+    """Text as the memo draws it: Wine's smoothed strokes are lighter than Qt's, grey on white."""
+    return max(rgb) < 160
+
+
 def first_line_shown(image, scale):
     """Whether the memo shows its first line at the top: "-1", short, and then a long line."""
     bands = []
     inside = False
     for y in range(kanvo.scaled(2, scale), image.height):
-        ink = image.bounds(is_dark, (kanvo.scaled(2, scale), y, image.width - kanvo.scaled(20, scale), y + 1))
+        ink = image.bounds(is_ink, (kanvo.scaled(2, scale), y, image.width - kanvo.scaled(20, scale), y + 1))
         if ink and not inside:
             bands.append([ink[2], ink[2]])
         elif ink:
