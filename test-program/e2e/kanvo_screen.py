@@ -407,7 +407,13 @@ def run_no_blank(display, args):
         area = memo_area(app)
         start = shot(connection, app, area).data
         app.press()
-        after_press = settled(connection, app, area, unlike=start)
+        try:
+            after_press = settled(connection, app, area, unlike=start)
+        except TimeoutError:
+            shot(connection, app, area).save_png(os.path.join(args.keep, f"{args.name}-memo-after-a-press.png"))
+            sys.exit(f"FAIL: after a press of {kanvo.BUTTON}, {kanvo.MEMO} in {area} (left, top, right, bottom) "
+                     f"still shows what it showed at start, or does not settle within {SETTLE_TIMEOUT} s; "
+                     f"see {args.keep}")
         after_press.save_png(os.path.join(args.keep, f"{args.name}-memo-after-a-press.png"))
         check(first_line_shown(after_press, app.scale), "after a press the memo does not show its first line")
         odd = []
