@@ -20,6 +20,9 @@ TOOLS = {
     "import": "imagemagick",
 }
 TIMEOUT = 60
+# What copy_all types at the end of a text field, as a key and as the character it types.
+END_MARK_KEY = "asciitilde"
+END_MARK = "~"
 
 
 def require_tools():
@@ -181,17 +184,24 @@ class Window:
 
         The clipboard first gets a marker, so that the copy is seen to have happened even when the text
         is the same as last time; the click and keys reach the program after any earlier input, so the
-        text is what the program shows once it has handled everything sent before."""
+        text is what the program shows once it has handled everything sent before. An end mark typed at
+        the end before the copy, and taken away after it, gives an empty field something to copy; it
+        leaves the caret at the end."""
         marker = f"<before copy {time.monotonic_ns()}>"
         self.display.set_clipboard(marker)
         wait_until(lambda: self.display.clipboard() == marker, "the clipboard to hold the marker")
         self.click(x, y)
-        self.display.run("xdotool", "key", "--delay", "5", "ctrl+a", "ctrl+c")
-        return wait_until(
+        self.display.run("xdotool", "key", "--delay", "5", "ctrl+End", END_MARK_KEY, "ctrl+a", "ctrl+c",
+                         "ctrl+End", "BackSpace")
+        text = wait_until(
             lambda: (text := self.display.clipboard()) is not None and text != marker and text,
-            "the program to put its text on the clipboard",
+            f"the program to put the text of the field at ({x}, {y}) on the clipboard",
             timeout,
         )
+        if not text.endswith(END_MARK):
+            raise RuntimeError(f"the field at ({x}, {y}) did not take the end mark {END_MARK!r} typed into it "
+                               f"before the copy; it holds {text[:80]!r}")
+        return text[: -len(END_MARK)]
 
     def grab(self):
         """What the window shows now, as PNG data."""

@@ -1,9 +1,12 @@
 """What a person sees of Kanvo's window: its title, its client size, where each control is, and the
-text that a press of Button1 must leave in the memo, as design.table and press.txt state them
-(read() loads them before a driver runs). The window is designed at 96 pixels per inch; on a denser
+text that a press of the test run's button must leave in the memo, as design.table and press.txt state
+them (read() loads them before a driver runs), and what each key does, as keyboard.table states it.
+The drivers know the controls only through these tables: the test run's button is the one whose click
+is test-run, the memo the one of kind memo. The window is designed at 96 pixels per inch; on a denser
 screen every place and size grows by the density over 96."""
 
 import argparse
+import shutil
 
 import desktop
 
@@ -21,15 +24,51 @@ def read_design(path):
 
 def read(design_path, press_path):
     """Loads the design and the lines of a press into this module's names below."""
-    global DESIGN, TITLE, CLIENT_SIZE, TAB_ORDER, PRESS_LINES
+    global DESIGN, TITLE, CLIENT_SIZE, TAB_ORDER, BUTTON, MEMO, PRESS_LINES
     DESIGN = read_design(design_path)
     TITLE = DESIGN["Form1", "caption"]
     CLIENT_SIZE = numbers("Form1", "client")
     # The controls that Tab visits, in the order it visits them.
     TAB_ORDER = sorted((obj for obj, setting in DESIGN if setting == "tab-order"),
                        key=lambda obj: int(DESIGN[obj, "tab-order"]))
+    BUTTON = only("click", "test-run")
+    MEMO = only("kind", "memo")
     with open(press_path, encoding="utf-8") as f:
         PRESS_LINES = f.read().splitlines()
+
+
+def only(setting, value):
+    """The one control whose setting has this value."""
+    found = [obj for (obj, key), given in DESIGN.items() if key == setting and given == value]
+    if len(found) != 1:
+        raise ValueError(f"design.table gives {setting} {value} to {found or 'no control'}; the drivers need one")
+    return found[0]
+
+
+# The words of keyboard.table's memo column, which its comment explains.
+MEMO_WORDS = ("initial", "press", "empty", "newline", "same")
+
+
+def read_keyboard(path):
+    """keyboard.table as rows of (key, focus, memo), checked: it begins with the start row, each focus is
+    a control of the design and each memo word one of MEMO_WORDS."""
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                fields = line.split()
+                if len(fields) != 3:
+                    raise ValueError(f"{path}: a row that is not key, focus and memo: {line.strip()!r}")
+                key, focus, memo = fields
+                if memo not in MEMO_WORDS:
+                    raise ValueError(f"{path}: the row for {key} says the memo is {memo!r}, none of {MEMO_WORDS}")
+                if focus not in TAB_ORDER:
+                    raise ValueError(f"{path}: the row for {key} gives the focus to {focus}, which design.table "
+                                     f"gives no tab-order")
+                rows.append((key, focus, memo))
+    if not rows or rows[0][0] != "start":
+        raise ValueError(f"{path} does not begin with its start row")
+    return rows
 
 
 def numbers(obj, setting):
@@ -71,13 +110,17 @@ def difference(lines, expected):
     return f"{len(lines)} lines, expected {len(expected)}; the last is {lines[-1] if lines else None!r}"
 
 
+# The command that runs the program, before its path: Wine for kanvo.exe, none for kanvo.
+RUNNER = []
+
+
 class Kanvo:
     """The running program and its main window."""
 
     def __init__(self, display, executable, wrapper=(), start_timeout=desktop.TIMEOUT, scale=1.0, env=None):
         """wrapper is a command that runs the program, such as a checker, followed by its options; scale
         is the one that the program's environment (env) or the display gives it."""
-        self.program = desktop.Program(display, [*wrapper, executable], env)
+        self.program = desktop.Program(display, [*wrapper, *RUNNER, executable], env)
         self.window = None
         self.scale = scale
         self._start_timeout = start_timeout
@@ -97,17 +140,19 @@ class Kanvo:
         """A point of the design in the window as shown."""
         return tuple(scaled(c, self.scale) for c in point)
 
-    def press_button1(self, times=1, delay_ms=5):
-        self.window.click(*self.at(middle("Button1")), times=times, delay_ms=delay_ms)
+    def press(self, times=1, delay_ms=5):
+        """Clicks the test run's button."""
+        self.window.click(*self.at(middle(BUTTON)), times=times, delay_ms=delay_ms)
 
-    def memo_text(self):
-        return self.window.copy_all(*self.at(middle("Memo1")))
+    def memo_text(self, timeout=desktop.TIMEOUT):
+        """The memo's text, copied through the clipboard; an empty memo reads as ""."""
+        return self.window.copy_all(*self.at(middle(MEMO)), timeout)
 
     def memo_lines(self):
         return self.memo_text().split("\n")
 
     def type_into_memo(self, text):
-        self.window.type_text(*self.at(middle("Memo1")), text)
+        self.window.type_text(*self.at(middle(MEMO)), text)
 
     def close(self, timeout=desktop.TIMEOUT):
         """Closes the window as a person would and returns the exit status."""
@@ -120,6 +165,8 @@ def display_options():
     options = argparse.ArgumentParser(add_help=False)
     options.add_argument("--display-file", required=True, help="state file written by test-tools/xvfb.py start")
     options.add_argument("--kanvo", required=True, help="the kanvo program to start")
+    options.add_argument("--wine", help="the wine that runs it, when it is the Windows build's kanvo.exe; its "
+                         "windows are X windows of the same display, driven alike")
     oracle_options(options)
     return options
 
@@ -134,5 +181,9 @@ def run_on_display(run, args):
     """Runs a driver command on the display that args name, and says PASS once it returns."""
     desktop.require_tools()
     read(args.design, args.press)
+    if args.wine and not shutil.which(args.wine):
+        raise RuntimeError(f"{args.wine} is missing (Debian packages wine, wine32:i386 and wine64); "
+                           "scripts/bootstrap test installs them")
+    RUNNER[:] = [args.wine] if args.wine else []
     run(desktop.Display(desktop.display_in(args.display_file)), args)
     print("PASS")

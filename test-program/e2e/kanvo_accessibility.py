@@ -122,20 +122,21 @@ def run(display, args):
             check(len(controls) == designed,
                   f"the window holds {len(controls)} objects, not the {designed} designed controls")
 
-            def control(role):
-                of_role = [c for c in controls if c.getRole() == role]
-                check(len(of_role) == 1, f"the window holds {len(of_role)} objects of role {role}, not one")
+            def control(role, name=None):
+                of_role = [c for c in controls if c.getRole() == role and name in (None, c.name)]
+                named = f" named {name!r}" if name else ""
+                check(len(of_role) == 1, f"the window holds {len(of_role)} objects of role {role}{named}, "
+                      f"not one; its objects: {[(c.getRoleName(), c.name) for c in controls]}")
                 return of_role[0]
 
-            button = control(pyatspi.ROLE_PUSH_BUTTON)
-            caption = kanvo.DESIGN["Button1", "caption"]
-            check(button.name == caption, f"the push button is named {button.name!r}, not {caption!r}")
+            caption = kanvo.DESIGN[kanvo.BUTTON, "caption"]
+            button = control(pyatspi.ROLE_PUSH_BUTTON, caption)
             press = action_named(button, "Press")
 
             memo = control(pyatspi.ROLE_TEXT)
             check("EditableText" in interfaces(memo) and memo.getState().contains(pyatspi.STATE_EDITABLE),
                   "the text is not editable")
-            at_start = kanvo.DESIGN["Memo1", "text"]
+            at_start = kanvo.DESIGN[kanvo.MEMO, "text"]
             check(text_of(memo) == at_start, f"the text reads {text_of(memo)!r} at start, not {at_start!r}")
 
             check(button.queryAction().doAction(press), "the push button refused its Press action")

@@ -1,4 +1,4 @@
-"""Presses Button1 of a kanvo on an X display as a person would and keeps what the window then shows:
+"""Presses the test run's button of a kanvo on an X display as a person would and keeps what the window then shows:
 a screenshot (PNG) and the memo's text, read through select all and copy. For scripts/run on a
 machine without a display of its own; exits non-zero when the memo is not what a press must give."""
 
@@ -12,14 +12,14 @@ import kanvo
 
 
 def capture(display, executable, out):
-    """Starts kanvo, presses Button1, saves out/kanvo.png and out/memo.txt, closes kanvo; returns the
+    """Starts kanvo, presses the test run's button, saves out/kanvo.png and out/memo.txt, closes kanvo; returns the
     two paths, the memo's lines and kanvo's exit status."""
     os.makedirs(out, exist_ok=True)
     screenshot = os.path.join(out, "kanvo.png")
     memo = os.path.join(out, "memo.txt")
     with kanvo.Kanvo(display, executable) as app:
         before = app.window.grab()
-        app.press_button1()
+        app.press()
         # The screenshot comes first: selecting the memo's text to copy it would show as highlight.
         with open(screenshot, "wb") as f:
             f.write(app.window.grab_after_change(before))
@@ -41,7 +41,7 @@ def main():
     kanvo.read(args.design, args.press)
     display = desktop.Display(desktop.display_in(args.display_file))
     screenshot, memo, lines, status = capture(display, args.kanvo, args.out)
-    print(f"screenshot of the window after pressing Button1: {screenshot}")
+    print(f"screenshot of the window after pressing the test run's button: {screenshot}")
     print(f"the memo's text ({len(lines)} lines): {memo}")
     problem = kanvo.difference(lines, kanvo.expected_lines())
     if problem:

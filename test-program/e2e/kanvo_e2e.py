@@ -3,7 +3,7 @@
 Each sub-command is one ctest test; it exits non-zero with a message when the check fails:
   install      installs the build into a fresh prefix and checks what landed there
   window       the window's title, client size and place on the screen
-  press        two presses of Button1 and the memo's text after each
+  press        two presses of the test run's button and the memo's text after each
   soak         many presses in one process: resident memory stays put, the program exits cleanly
   no-start     a copy of kanvo that cannot be bound to test_conv does not start
   capture      what scripts/run keeps without a display: a screenshot and the memo's text
@@ -88,14 +88,14 @@ def run_window(display, args):
 def run_press(display, args):
     expected = kanvo.expected_lines()
     with kanvo.Kanvo(display, args.kanvo) as app:
-        at_start = kanvo.DESIGN["Memo1", "text"]
+        at_start = kanvo.DESIGN[kanvo.MEMO, "text"]
         check(app.memo_lines() == [at_start], f"the memo does not hold just the line {at_start!r} at start")
-        app.press_button1()
+        app.press()
         problem = kanvo.difference(app.memo_lines(), expected)
         check(problem is None, f"after the first press: {problem}")
         app.type_into_memo("typed by hand")
         check("typed by hand" in "\n".join(app.memo_lines()), "text typed into the memo did not arrive")
-        app.press_button1()
+        app.press()
         problem = kanvo.difference(app.memo_lines(), expected)
         check(problem is None, f"after the second press: {problem}")
         status = app.close()
@@ -108,7 +108,7 @@ def run_soak(display, args):
 
     def presses(count):
         for done in range(0, count, batch):
-            app.press_button1(min(batch, count - done))
+            app.press(min(batch, count - done))
             # Reading the memo waits until every press sent so far has been handled.
             problem = kanvo.difference(app.memo_lines(), expected)
             check(problem is None, f"after a batch of presses: {problem}")

@@ -31,25 +31,46 @@ READ_TIMEOUT = 20
 
 def read_at():
     """A point of the memo in every size probed below, from which its text is read."""
-    return (3, kanvo.bounds("Memo1")[1] + 3)
+    return (3, kanvo.bounds(kanvo.MEMO)[1] + 3)
+
+
+def control_at(point):
+    """The control other than the memo whose designed bounds hold the point, or None."""
+    x, y = point
+    for control in kanvo.TAB_ORDER:
+        left, top, width, height = kanvo.bounds(control)
+        if control != kanvo.MEMO and left <= x < left + width and top <= y < top + height:
+            return control
+    return None
+
+
+def above_memo(x):
+    """A point of the strip above the memo's top edge at x, or the nearest to its left that no other
+    control's designed bounds hold: a click there must not reach the memo, nor press a button."""
+    y = kanvo.bounds(kanvo.MEMO)[1] - 3
+    while control_at((x, y)):
+        x -= 1
+    return x, y
 
 
 def probed_sizes():
     """Sizes the window goes through, each with points that must lie on the memo (left 0, at its
     designed top, as wide as the client area, down to its bottom) and points that must not: the strip
-    above its top edge, right of Button1. The right-hand points keep clear of the scroll bar."""
+    above its top edge, clear of the other controls. The right-hand points keep clear of the scroll
+    bar, and the bottom ones of the memo's sunken edge, which on Windows lies outside the text and takes
+    no click."""
     width, height = kanvo.CLIENT_SIZE
-    top = kanvo.bounds("Memo1")[1]
+    top = kanvo.bounds(kanvo.MEMO)[1]
     return [
-        ((width, height), [(3, top + 2), (250, height - 3)], [(250, top - 3)]),
-        ((500, 400), [(470, 397)], [(470, top - 3)]),
-        ((150, 60), [(120, 57)], [(120, top - 3)]),
-        ((150, 40), [(120, 38)], [(120, top - 3)]),
+        ((width, height), [(3, top + 2), (250, height - 3)], [above_memo(250)]),
+        ((500, 400), [(470, 397)], [above_memo(470)]),
+        ((150, 60), [(120, 57)], [above_memo(120)]),
+        ((150, 40), [(120, 37)], [above_memo(120)]),
     ]
 
 
 def tiny_sizes():
-    """Sizes at which the memo and part or all of Button1 have no room left; the smallest the server
+    """Sizes at which the memo and part or all of the buttons have no room left; the smallest the server
     allows is 1 x 1."""
     width, height = kanvo.CLIENT_SIZE
     return [(1, 1), (width, 1), (1, height), (40, 20), (1, 1)]
@@ -97,7 +118,7 @@ def run_memcheck(display, args):
         f"--suppressions={args.suppressions}",
     ]
     with kanvo.Kanvo(display, args.kanvo, wrapper, start_timeout=VALGRIND_TIMEOUT) as app:
-        app.press_button1()
+        app.press()
         check_memo(app, "after a press under valgrind")
         status = app.close(VALGRIND_TIMEOUT)
         report = app.program.stderr()
@@ -109,17 +130,20 @@ def run_memcheck(display, args):
 
 
 def memo_under(app, size, point):
-    """Whether the memo lies under the point: a press first puts the keyboard focus on Button1 and the
-    lines of a press into the memo, then a click at the point and a typed word; the word lands in the memo
-    only when the click gave it the focus."""
-    app.press_button1()
+    """Whether the memo lies under the point: a press first puts the keyboard focus on the test run's
+    button and the lines of a press into the memo, then a click at the point and a typed word; the word
+    lands in the memo only when the click gave it the focus."""
+    app.press()
     app.window.type_text(*point, PROBE)
+    at = f"at {size[0]} x {size[1]}, after a click at {point} and {PROBE!r} typed,"
     try:
         text = app.window.copy_all(*read_at(), timeout=READ_TIMEOUT)
     except TimeoutError:
-        sys.exit(f"FAIL: at {size[0]} x {size[1]} nothing could be copied at {read_at()}: no memo there")
+        sys.exit(f"FAIL: {at} nothing could be copied from {read_at()}, where the memo {kanvo.MEMO} was "
+                 f"expected (its designed top is {kanvo.bounds(kanvo.MEMO)[1]})")
     problem = kanvo.difference(text.replace(PROBE, "", 1).split("\n"), kanvo.expected_lines())
-    check(problem is None, f"the memo around a click at {point}: {problem}")
+    check(problem is None, f"{at} {kanvo.MEMO} should hold the lines of a press, and {PROBE!r} only if the "
+          f"click reached it: {problem}")
     return PROBE in text
 
 
@@ -129,9 +153,11 @@ def probes_at(size):
 
 def check_layout(app, size, inside, outside):
     for point in inside:
-        check(memo_under(app, size, point), f"at {size[0]} x {size[1]} the memo is not under {point}")
+        check(memo_under(app, size, point), f"at {size[0]} x {size[1]} {kanvo.MEMO} is not under {point}, "
+              "where it was expected")
     for point in outside:
-        check(not memo_under(app, size, point), f"at {size[0]} x {size[1]} the memo reaches up to {point}")
+        check(not memo_under(app, size, point), f"at {size[0]} x {size[1]} {kanvo.MEMO} reaches up to {point}, "
+              "above its designed top")
 
 
 def resize_and_ping(connection, app, size):
@@ -158,7 +184,7 @@ def run_resize(display, args):
                 if probes:
                     check_layout(app, size, *probes)
                 print(f"{size[0]} x {size[1]}: kanvo answers" + (", its memo is in place" if probes else ""))
-            app.press_button1()
+            app.press()
             check_memo(app, "after a press back at the designed size")
             status = app.close()
             check_clean_exit(status, app.program.stderr(), "after the resizing")
@@ -167,14 +193,14 @@ def run_resize(display, args):
 def run_burst(display, args):
     with kanvo.Kanvo(display, args.kanvo) as app:
         app.type_into_memo("typed by hand")
-        app.window.click(*kanvo.middle("Button1"), times=BURST, delay_ms=0)
+        app.press(BURST, delay_ms=0)
         check_memo(app, f"after {BURST} presses sent at once")
         status = app.close()
         check_clean_exit(status, app.program.stderr(), "after the burst")
 
 
 def close_right_after_burst(app):
-    app.window.click(*kanvo.middle("Button1"), times=BURST, delay_ms=0)
+    app.press(BURST, delay_ms=0)
     return app.close()
 
 
@@ -182,9 +208,9 @@ def close_amid_presses(app):
     # The close goes out while kanvo still works through a burst, and a second burst follows it at
     # once, so that presses wait in the queue on both sides of the close. The second burst may find
     # the window gone, so its sender's outcome does not matter.
-    app.window.click(*kanvo.middle("Button1"), times=BURST, delay_ms=0)
+    app.press(BURST, delay_ms=0)
     app.window.close()
-    x, y = kanvo.middle("Button1")
+    x, y = kanvo.middle(kanvo.BUTTON)
     subprocess.run(
         ["xdotool", "mousemove", "--window", str(app.window.id), str(x), str(y),
          "click", "--repeat", str(BURST), "--delay", "0", "1"],

@@ -1,6 +1,6 @@
 """Kanvo's window as a person sees it on a real X server, with or without a window manager: the
 keyboard, the window at several densities, its icon, the window manager's close button and the memo
-while Button1 is pressed again and again. Each sub-command is one ctest test; it exits non-zero with a
+while the test run's button is pressed again and again. Each sub-command is one ctest test; it exits non-zero with a
 message when the check fails:
   keyboard      the rows of keyboard.table in turn: the focus, its mark and the memo after each key
   scaling       the window at 96, 144 and 192 pixels per inch (Qt's scale factor, or the display's
@@ -50,16 +50,6 @@ def check_closes(app):
 # The keyboard
 
 
-def read_table(path):
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                key, focus, memo = line.split()
-                rows.append((key, focus, memo))
-    return rows
-
-
 def is_focus_blue(rgb):
     return rgb[2] - rgb[0] > FOCUS_BLUE
 
@@ -71,7 +61,7 @@ def control_area(app, control):
 
 def memo_area(app):
     width, height = app.window.client_size()
-    return 0, kanvo.scaled(kanvo.bounds("Memo1")[1], app.scale), width, height
+    return 0, kanvo.scaled(kanvo.bounds(kanvo.MEMO)[1], app.scale), width, height
 
 
 def shot(connection, app, area):
@@ -79,9 +69,17 @@ def shot(connection, app, area):
     return connection.image(app.window.id, left, top, right - left, bottom - top)
 
 
-def button1_marked(connection, app):
-    """Whether Button1 shows the focus mark, its outline in the highlight colour."""
-    image = shot(connection, app, control_area(app, "Button1"))
+def is_button(control):
+    return kanvo.DESIGN[control, "kind"] == "button"
+
+
+def buttons():
+    return [control for control in kanvo.TAB_ORDER if is_button(control)]
+
+
+def button_marked(connection, app, button):
+    """Whether the button shows the focus mark, its outline in the highlight colour."""
+    image = shot(connection, app, control_area(app, button))
     return image.count(is_focus_blue, (0, 0, image.width, image.height)) > 50 * app.scale
 
 
@@ -97,19 +95,28 @@ def caret_blinks(connection, app):
     return False
 
 
+def focus_shown(connection, app):
+    """Where the focus shows: the buttons that show the focus mark, and whether the memo's caret blinks
+    (looked for only while no button shows the mark)."""
+    marked = [button for button in buttons() if button_marked(connection, app, button)]
+    return marked, not marked and caret_blinks(connection, app)
+
+
 def shows_focus_on(connection, app, control):
-    if control == "Button1":
-        return button1_marked(connection, app)
-    return not button1_marked(connection, app) and caret_blinks(connection, app)
+    marked, blinks = focus_shown(connection, app)
+    return marked == [control] if is_button(control) else blinks
 
 
 def memo_problem(state, before, now):
     """What is wrong with the memo's text now, given the table's word for it and the text before."""
     if state == "initial":
-        want = kanvo.DESIGN["Memo1", "text"]
+        want = kanvo.DESIGN[kanvo.MEMO, "text"]
         return None if now == want else f"holds {now[:40]!r}, not the one line {want!r}"
     if state == "press":
         return kanvo.difference(now.split("\n"), kanvo.expected_lines())
+    if state == "empty":
+        return None if now == "" else f"holds {now[:40]!r}, not nothing"
+
     if state == "same":
         return None if now == before else "changed"
     if state == "newline":
@@ -117,12 +124,11 @@ def memo_problem(state, before, now):
             now[i] == "\n" and now[:i] + now[i + 1 :] == before for i in range(len(now))
         )
         return None if added else "is not what it held with one line break more"
-    raise ValueError(f"keyboard.table: unknown memo state {state!r}")
+    raise ValueError(f"keyboard.table: unknown memo word {state!r}")
 
 
 def run_keyboard(display, args):
-    rows = read_table(args.table)
-    check(rows and rows[0][0] == "start", f"{args.table} does not start with the start row")
+    rows = kanvo.read_keyboard(args.table)
     with x11.Connection(display.name) as connection:
         connection.watch_maps()
         with kanvo.Kanvo(display, args.kanvo) as app:
@@ -135,7 +141,11 @@ def run_keyboard(display, args):
                 try:
                     wait_for(lambda: shows_focus_on(connection, app, focus), f"{focus} to show the focus")
                 except TimeoutError:
-                    sys.exit(f"FAIL: row {number} ({key}): {focus} does not have the focus or shows no mark")
+                    marked, blinks = focus_shown(connection, app)
+                    mark = "its focus mark" if is_button(focus) else "a blinking caret"
+                    sys.exit(f"FAIL: row {number} ({key}): keyboard.table gives {focus} the focus, expected to "
+                             f"show {mark} in {control_area(app, focus)} (left, top, right, bottom); the "
+                             f"buttons showing the mark: {marked or 'none'}, caret blinking: {blinks}")
                 if key == "start":
                     shot(connection, app, (0, 0, *app.window.client_size())).save_png(
                         os.path.join(args.keep, f"{args.name}-focus-at-start.png")
@@ -144,11 +154,11 @@ def run_keyboard(display, args):
                 # ends the selection) and Tab takes the focus back where the row left it.
                 now = app.memo_text()
                 problem = memo_problem(memo, before, now)
-                check(problem is None, f"row {number} ({key}): the memo {problem}")
+                check(problem is None, f"row {number} ({key}): {kanvo.MEMO} {problem} (keyboard.table: {memo})")
                 before = now
                 app.window.key("ctrl+Home")
                 order = kanvo.TAB_ORDER
-                for _ in range((order.index(focus) - order.index("Memo1")) % len(order)):
+                for _ in range((order.index(focus) - order.index(kanvo.MEMO)) % len(order)):
                     app.window.key("Tab")
                 print(f"row {number}: {key:<10} {focus:<8} {memo}")
             check_closes(app)
@@ -166,14 +176,21 @@ def measure(connection, app):
     width, height = app.window.client_size()
     image = connection.image(app.window.id, 0, 0, width, height)
     background = image.rgb(1, 1)
-    memo_top = kanvo.scaled(kanvo.bounds("Memo1")[1], app.scale)
-    button = image.bounds(lambda p: p != background, (0, 0, width, memo_top - 1))
-    # The memo's top edge, where its left edge begins, left of Button1.
+    memo_top = kanvo.scaled(kanvo.bounds(kanvo.MEMO)[1], app.scale)
+    # Each button as drawn, looked for in its designed place and a little around it.
+    margin = kanvo.scaled(2, app.scale)
+    drawn = {}
+    for name in buttons():
+        left, top, right, bottom = control_area(app, name)
+        area = (max(0, left - margin), max(0, top - margin), min(width, right + margin), bottom + margin)
+        drawn[name] = image.bounds(lambda p: p != background, area)
+    # The memo's top edge, where its left edge begins, left of the buttons.
     top = next((y for y in range(height) if image.rgb(0, y) != background), None)
     inset = kanvo.scaled(3, app.scale)
-    inside = (button[0] + inset, button[1] + inset, button[2] - inset, button[3] - inset)
+    button = drawn[kanvo.BUTTON]
+    inside = (button[0] + inset, button[1] + inset, button[2] - inset, button[3] - inset) if button else (0, 0, 0, 0)
     caption = image.bounds(is_dark, inside)
-    # The first line of the memo's text, "Memo1".
+    # The first line of the memo's text, as designed.
     line = (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + kanvo.scaled(40, app.scale))
     text = image.bounds(is_dark, line)
     # The memo's outer edges as drawn: across its middle row, and down a column left of its scroll bar.
@@ -181,7 +198,7 @@ def measure(connection, app):
     across = image.bounds(lambda p: p != background, (0, middle, width, middle + 1))
     down = image.bounds(lambda p: p != background, (width // 4, memo_top, width // 4 + 1, height))
     return {
-        "button": button,
+        "buttons": drawn,
         "memo_top": top,
         "memo_left": across[0] if across else None,
         "memo_right": across[2] - 1 if across else None,
@@ -224,17 +241,18 @@ def check_scaled_window(connection, app, name, base):
     _, size, outer, corner, _ = placed()
 
     shown, image = measure(connection, app)
-    left, top, width, height = kanvo.bounds("Button1")
-    want_button = tuple(kanvo.scaled(v, scale) for v in (left, top, left + width, top + height))
-    check(
-        shown["button"] and all(abs(a - b) <= 1 for a, b in zip(shown["button"], want_button)),
-        f"{name}: Button1 spans {shown['button']} (left, top, right, bottom), expected {want_button} "
-        "within a pixel",
-    )
-    memo_top = kanvo.bounds("Memo1")[1] * scale
+    for button, drawn in shown["buttons"].items():
+        want_button = control_area(app, button)
+        check(
+            drawn and all(abs(a - b) <= 1 for a, b in zip(drawn, want_button)),
+            f"{name}: {button} is drawn over {drawn} (left, top, right, bottom), expected {want_button} "
+            "within a pixel, its bounds in design.table at this scale",
+        )
+    memo_top = kanvo.bounds(kanvo.MEMO)[1] * scale
     check(
         shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
-        f"{name}: the memo's top edge is at {shown['memo_top']}, expected {memo_top} within a pixel",
+        f"{name}: {kanvo.MEMO}'s top edge is at {shown['memo_top']} in column 0, expected {memo_top} within "
+        "a pixel",
     )
     # The memo fills the client area to its right and bottom edges. Qt draws the frame's far lines on the
     # first screen pixel of the design's last one (docs/limits.md), so they may stop short of the edge
@@ -243,7 +261,7 @@ def check_scaled_window(connection, app, name, base):
     edges = (shown["memo_left"], shown["memo_right"], shown["memo_bottom"])
     check(
         edges[0] == 0 and None not in edges and edges[1] >= size[0] - last and edges[2] >= size[1] - last,
-        f"{name}: the memo is drawn from column {edges[0]} to {edges[1]} and down to row {edges[2]} of a "
+        f"{name}: {kanvo.MEMO} is drawn from column {edges[0]} to {edges[1]} and down to row {edges[2]} of a "
         f"{size[0]} x {size[1]} client area; expected from column 0 to within its last {last} columns and "
         "rows",
     )
@@ -258,7 +276,7 @@ def check_scaled_window(connection, app, name, base):
             )
     print(
         f"{name}: client {size[0]} x {size[1]}, outer {outer[0]} x {outer[1]} at {corner}, client at "
-        f"{app.window.position()}; Button1 {shown['button']}, memo top {shown['memo_top']}, right "
+        f"{app.window.position()}; buttons {shown['buttons']}, memo top {shown['memo_top']}, right "
         f"{shown['memo_right']}, bottom {shown['memo_bottom']}; ink heights: "
         "caption "
         f"{shown['caption_height']}, memo text {shown['memo_text_height']}"
@@ -363,12 +381,17 @@ def settled(connection, app, area, unlike=None):
     return wait_for(steady, "the window to settle")
 
 
+def is_ink(rgb):
+    """Text as the memo draws it: Wine's smoothed strokes are lighter than Qt's, grey on white."""
+    return max(rgb) < 160
+
+
 def first_line_shown(image, scale):
     """Whether the memo shows its first line at the top: "-1", short, and then a long line."""
     bands = []
     inside = False
     for y in range(kanvo.scaled(2, scale), image.height):
-        ink = image.bounds(is_dark, (kanvo.scaled(2, scale), y, image.width - kanvo.scaled(20, scale), y + 1))
+        ink = image.bounds(is_ink, (kanvo.scaled(2, scale), y, image.width - kanvo.scaled(20, scale), y + 1))
         if ink and not inside:
             bands.append([ink[2], ink[2]])
         elif ink:
@@ -383,13 +406,19 @@ def run_no_blank(display, args):
     with x11.Connection(display.name) as connection, kanvo.Kanvo(display, args.kanvo) as app:
         area = memo_area(app)
         start = shot(connection, app, area).data
-        app.press_button1()
-        after_press = settled(connection, app, area, unlike=start)
+        app.press()
+        try:
+            after_press = settled(connection, app, area, unlike=start)
+        except TimeoutError:
+            shot(connection, app, area).save_png(os.path.join(args.keep, f"{args.name}-memo-after-a-press.png"))
+            sys.exit(f"FAIL: after a press of {kanvo.BUTTON}, {kanvo.MEMO} in {area} (left, top, right, bottom) "
+                     f"still shows what it showed at start, or does not settle within {SETTLE_TIMEOUT} s; "
+                     f"see {args.keep}")
         after_press.save_png(os.path.join(args.keep, f"{args.name}-memo-after-a-press.png"))
         check(first_line_shown(after_press, app.scale), "after a press the memo does not show its first line")
         odd = []
         for press in range(1, args.presses + 1):
-            app.press_button1(delay_ms=0)
+            app.press(delay_ms=0)
             now = shot(connection, app, area)
             if now.data != after_press.data:
                 odd.append(press)
@@ -399,12 +428,12 @@ def run_no_blank(display, args):
               f"(presses {odd[:10]}); see {args.keep}")
         # Scrolled away from the top, a press still leaves the first line in view.
         app.window.display.run(
-            "xdotool", "mousemove", "--window", str(app.window.id), *map(str, app.at(kanvo.middle("Memo1"))),
+            "xdotool", "mousemove", "--window", str(app.window.id), *map(str, app.at(kanvo.middle(kanvo.MEMO))),
             "click", "--repeat", "10", "--delay", "5", "5",
         )
         scrolled = settled(connection, app, area, unlike=after_press.data)
         check(not first_line_shown(scrolled, app.scale), "the memo did not scroll")
-        app.press_button1()
+        app.press()
         wait_for(lambda: shot(connection, app, area).data == after_press.data, "the first line to be shown")
         problem = kanvo.difference(app.memo_lines(), kanvo.expected_lines())
         check(problem is None, f"after {args.presses + 2} presses: {problem}")

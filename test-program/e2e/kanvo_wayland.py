@@ -1,13 +1,13 @@
 """Kanvo on Wayland: the installed program under weston, a Wayland compositor that runs as a window of
 the suite's X server (its X11 backend), driven from outside as a person would drive it.
 
-The window starts, its client area has the designed size, a press of Button1 gives the lines of a
-press, read through the Wayland clipboard (wl-clipboard's wl-paste), and closing it with the close
+The window starts, its client area has the designed size, a press of the test run's button gives the
+lines of a press, read through the Wayland clipboard (wl-clipboard's wl-paste), and closing it with the close
 button of its title bar ends the program with 0. Exits non-zero with a message when a check fails.
 
 Qt draws the title bar and frame itself on Wayland, in the window's own colour, so the client area is
 found from the memo: it spans the client area's width, reaches its bottom and keeps its designed
-distance from its top, and Button1 must sit where the design puts it in the client area so found.
+distance from its top, and each button must sit where the design puts it in the client area so found.
 
 What is not tested: where the window is placed. On Wayland no client may place its window; weston
 places it, and the centring the program asks for does not apply there.
@@ -178,8 +178,8 @@ def inward(shot, x, y, step, background):
 
 
 def measure(frame, shot):
-    """The client area's top-left corner and size, and Button1's bounds (left, top, right, bottom) in
-    it, found from the memo."""
+    """The client area's top-left corner and size, found from the memo, and each button's bounds (left,
+    top, right, bottom) in it as drawn, looked for in its designed place and a little around it."""
     left, top, right, bottom = frame
     # The frame's middle lies on the memo, which fills most of the client area's lower part.
     y = (top + bottom) // 2
@@ -191,12 +191,17 @@ def measure(frame, shot):
     _, memo_bottom = inward(shot, x, bottom - 1, (0, -1), background)
     # Up from the memo's inside through its own edge, to the window's colour above it.
     _, above = walk(shot, x, y, (0, -1), background, False)
-    client_top = above + 1 - kanvo.bounds("Memo1")[1]
+    client_top = above + 1 - kanvo.bounds(kanvo.MEMO)[1]
     size = (memo_right - memo_left + 1, memo_bottom - client_top + 1)
-    button = shot.bounds(lambda rgb: rgb != background, (memo_left, client_top, memo_right + 1, above + 1))
-    if button is not None:
-        button = tuple(v - (memo_left, client_top)[i % 2] for i, v in enumerate(button))
-    return (memo_left, client_top), size, button
+    buttons = {}
+    for name in kanvo.TAB_ORDER:
+        if kanvo.DESIGN[name, "kind"] == "button":
+            x, y, width, height = kanvo.bounds(name)
+            area = (memo_left + max(0, x - 2), client_top + max(0, y - 2), memo_left + x + width + 2,
+                    min(above + 1, client_top + y + height + 2))
+            drawn = shot.bounds(lambda rgb: rgb != background, area)
+            buttons[name] = drawn and tuple(v - (memo_left, client_top)[i % 2] for i, v in enumerate(drawn))
+    return (memo_left, client_top), size, buttons
 
 
 def close_button(frame, shot, origin, size):
@@ -239,16 +244,18 @@ def run(display, args):
             frame, _ = settled_frame(weston)
             weston.pointer_to(*away_from(frame))
             frame, shot = settled_frame(weston)
-            origin, size, button = measure(frame, shot)
+            origin, size, buttons = measure(frame, shot)
             check(size == kanvo.CLIENT_SIZE, f"the client area is {size}, expected {kanvo.CLIENT_SIZE}")
-            left, top, width, height = kanvo.bounds("Button1")
-            want = (left, top, left + width, top + height)
-            check(
-                button is not None and all(abs(a - b) <= 1 for a, b in zip(button, want)),
-                f"Button1 spans {button} (left, top, right, bottom) in the client area, expected {want}",
-            )
+            for name, button in buttons.items():
+                left, top, width, height = kanvo.bounds(name)
+                want = (left, top, left + width, top + height)
+                check(
+                    button is not None and all(abs(a - b) <= 1 for a, b in zip(button, want)),
+                    f"{name} is drawn over {button} (left, top, right, bottom) in the client area, expected "
+                    f"{want} within a pixel, its bounds in design.table",
+                )
 
-            for control in ("Button1", "Memo1"):
+            for control in (kanvo.BUTTON, kanvo.MEMO):
                 x, y = kanvo.middle(control)
                 weston.pointer_to(origin[0] + x, origin[1] + y)
                 display.run("xdotool", "click", "1")

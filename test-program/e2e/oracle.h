@@ -1,6 +1,7 @@
-// The window's design and the lines of a press, as the C++ suites read them
-// from design.table and press.txt beside this header, so that every suite
-// checks the one statement of what the program must show.
+// The window's design, the lines of a press and the keyboard's effects, as the
+// C++ suites read them from design.table, press.txt and keyboard.table beside
+// this header, so that every suite checks the one statement of what the
+// program must show.
 #ifndef KANVO_ORACLE_H
 #define KANVO_ORACLE_H
 
@@ -90,7 +91,31 @@ public:
         return controls;
     }
 
+    /// The button whose click is the test run, which the suites press.
+    const std::string &button() const { return only("click", "test-run"); }
+
+    /// The memo, which the suites read.
+    const std::string &memo() const { return only("kind", "memo"); }
+
 private:
+    const std::string &only(const std::string &setting, const std::string &value) const
+    {
+        std::vector<const std::string *> found;
+        for (const auto &[key, given] : values_) {
+            if (key.second == setting && given == value) {
+                found.push_back(&key.first);
+            }
+        }
+        if (found.empty()) {
+            throw std::runtime_error("the design table gives no control the " + setting + " " + value);
+        }
+        if (found.size() > 1) {
+            throw std::runtime_error("the design table gives " + setting + " " + value + " to both " +
+                                     *found[0] + " and " + *found[1] + "; the suites need one");
+        }
+        return *found[0];
+    }
+
     std::vector<int> numbers(const std::string &object, const std::string &setting, std::size_t wanted) const
     {
         std::istringstream fields(text(object, setting));
@@ -120,6 +145,47 @@ inline std::vector<std::string> pressLines(const std::filesystem::path &path)
         lines.push_back(line);
     }
     return lines;
+}
+
+/// One row of keyboard.table: a key, the control that has the focus
+/// afterwards, and the word for what the memo then holds.
+struct KeyRow {
+    std::string key;
+    std::string focus;
+    std::string memo;
+};
+
+/// keyboard.table, its words checked: it begins with the start row, and each
+/// memo word is one of those its comment explains.
+inline std::vector<KeyRow> keyboardTable(const std::filesystem::path &path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        throw std::runtime_error("cannot read the keyboard table " + path.string());
+    }
+    const std::vector<std::string> words{"initial", "press", "empty", "newline", "same"};
+    std::vector<KeyRow> rows;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        KeyRow row;
+        std::string more;
+        if (!(fields >> row.key >> row.focus >> row.memo) || (fields >> more)) {
+            throw std::runtime_error("the keyboard table has a row that is not key, focus and memo: \"" +
+                                     line + "\"");
+        }
+        if (std::ranges::find(words, row.memo) == words.end()) {
+            throw std::runtime_error("the keyboard table's row for " + row.key + " says the memo is \"" +
+                                     row.memo + "\", which is none of initial, press, empty, newline, same");
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty() || rows.front().key != "start") {
+        throw std::runtime_error("the keyboard table does not begin with its start row");
+    }
+    return rows;
 }
 
 } // namespace oracle

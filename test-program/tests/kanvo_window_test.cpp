@@ -17,7 +17,7 @@ namespace {
 
 using namespace kanvo_test;
 
-QRect designed(const char *control)
+QRect designed(const std::string &control)
 {
     const oracle::Bounds box = design().bounds(control);
     return {box.left, box.top, box.width, box.height};
@@ -33,7 +33,7 @@ QSize designedClient()
 // top and fills the rest of the client area.
 QRect memoAt(QSize client)
 {
-    const int top = designed("Memo1").top();
+    const int top = designed(design().memo()).top();
     return {0, top, client.width(), client.height() - top};
 }
 
@@ -54,13 +54,13 @@ TEST(KanvoWindow, ShowsTheDesignedWindow)
             << "button-face background";
         EXPECT_EQ(QFontInfo(window()->font()).pixelSize(), design().number("Form1", "font-height"));
 
-        ASSERT_NE(button(), nullptr) << "a button where Button1 is designed";
-        EXPECT_EQ(button()->text().toStdString(), design().text("Button1", "caption"));
-        EXPECT_EQ(button()->geometry(), designed("Button1"));
+        ASSERT_NE(button(), nullptr) << "a button where " << design().button() << " is designed";
+        EXPECT_EQ(button()->text().toStdString(), design().text(design().button(), "caption"));
+        EXPECT_EQ(button()->geometry(), designed(design().button()));
         EXPECT_EQ(QFontInfo(button()->font()).pixelSize(), design().number("Form1", "font-height"))
             << "the button follows the window's font";
-        EXPECT_EQ(memo()->geometry(), designed("Memo1"));
-        EXPECT_EQ(memo()->toPlainText().toStdString(), design().text("Memo1", "text"));
+        EXPECT_EQ(memo()->geometry(), designed(design().memo()));
+        EXPECT_EQ(memo()->toPlainText().toStdString(), design().text(design().memo(), "text"));
         EXPECT_EQ(memo()->blockCount(), 1);
         const std::vector<std::string> order = design().tabOrder();
         for (std::size_t i = 1; i < order.size(); ++i) {
@@ -90,11 +90,11 @@ TEST(KanvoWindow, IsCentredOnThePrimaryScreenByItsOuterSize)
 
 TEST(KanvoWindow, TheMemosFontIsFixedPitchAtItsDesignedHeight)
 {
-    ASSERT_EQ(design().text("Memo1", "font-pitch"), "fixed");
+    ASSERT_EQ(design().text(design().memo(), "font-pitch"), "fixed");
     runProgram([] {
         const QFont font = memo()->font();
         const QFontMetrics metrics(font);
-        EXPECT_EQ(QFontInfo(font).pixelSize(), design().number("Memo1", "font-height"));
+        EXPECT_EQ(QFontInfo(font).pixelSize(), design().number(design().memo(), "font-height"));
         for (QLatin1Char c : {QLatin1Char('i'), QLatin1Char('W'), QLatin1Char('1'), QLatin1Char(' ')}) {
             EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('m')))
                 << char(c.unicode());
@@ -124,7 +124,7 @@ TEST(KanvoWindow, TheMemoFollowsResizingAndTheButtonStays)
             window()->resize(c.client);
             QCoreApplication::processEvents();
             EXPECT_EQ(memo()->geometry(), memoAt(c.client));
-            EXPECT_EQ(button()->geometry(), designed("Button1"));
+            EXPECT_EQ(button()->geometry(), designed(design().button()));
         }
     });
 }

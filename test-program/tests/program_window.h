@@ -50,7 +50,7 @@ inline QWidget *control(const std::string &name)
 
 inline QPushButton *button()
 {
-    return qobject_cast<QPushButton *>(control("Button1"));
+    return qobject_cast<QPushButton *>(control(design().button()));
 }
 
 /// The memo moves and shrinks as the window is resized, so it is found by its kind.
@@ -59,7 +59,7 @@ inline QPlainTextEdit *memo()
     return window()->findChild<QPlainTextEdit *>();
 }
 
-/// Presses Button1 with the mouse, as a user would.
+/// Presses the test run's button with the mouse, as a user would.
 inline void press()
 {
     QTest::mouseClick(button(), Qt::LeftButton);

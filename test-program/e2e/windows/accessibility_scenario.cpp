@@ -131,14 +131,16 @@ void print(const Node &node, int depth)
     }
 }
 
-const Node &childWithRole(const Node &parent, LONG role)
+// The child of the role, and of the name where one is given.
+const Node &childWithRole(const Node &parent, LONG role, const std::string &name = {})
 {
     for (const Node &child : parent.children) {
-        if (child.role == role) {
+        if (child.role == role && (name.empty() || child.name == name)) {
             return child;
         }
     }
-    throw CheckFailed("\"" + parent.name + "\" holds no " + roleName(role));
+    throw CheckFailed("\"" + parent.name + "\" holds no " + roleName(role) +
+                      (name.empty() ? "" : " named \"" + name + "\""));
 }
 
 } // namespace
@@ -160,15 +162,16 @@ void scenarios::accessibility(const Subject &kanvo)
         check(window.children.size() == designedControls,
               "the window holds the " + std::to_string(designedControls) + " controls of its design");
 
-        const Node &button = childWithRole(window, ROLE_SYSTEM_PUSHBUTTON);
-        const std::string &buttonCaption = kanvo.design.text("Button1", "caption");
-        check(button.name == buttonCaption, "the push button is named \"" + buttonCaption + "\"");
-        check(button.action == "Press", "the push button's default action is \"Press\"");
+        const std::string &buttonName = kanvo.design.button();
+        const std::string &buttonCaption = kanvo.design.text(buttonName, "caption");
+        const Node &button = childWithRole(window, ROLE_SYSTEM_PUSHBUTTON, buttonCaption);
+        check(button.action == "Press", buttonName + ", the push button named \"" + buttonCaption +
+                                            R"(", has the default action "Press")");
 
         const Node &memo = childWithRole(window, ROLE_SYSTEM_TEXT);
         check((number(&IAccessible::get_accState, *memo.object) & STATE_SYSTEM_READONLY) == 0,
               "the text is editable");
-        const std::string &initial = kanvo.design.text("Memo1", "text");
+        const std::string &initial = kanvo.design.text(kanvo.design.memo(), "text");
         check(memo.value == initial, "the text's value is the text box's one line \"" + initial + "\"");
 
         check(button.object->accDoDefaultAction(self()) == S_OK, "the push button takes its default action");

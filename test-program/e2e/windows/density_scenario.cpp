@@ -106,12 +106,14 @@ Measured measureAt(const Subject &kanvo, int dotsPerInch)
     const Box client{0, 0, scaled(width, dotsPerInch), scaled(height, dotsPerInch)};
     check(measured.client == client,
           "the client area" + at + " is " + show(client) + ", got " + show(measured.client));
-    const Box button = scaled(designed(kanvo.design, "Button1"), dotsPerInch);
+    const std::string &buttonName = kanvo.design.button();
+    const Box button = scaled(designed(kanvo.design, buttonName), dotsPerInch);
     check(measured.button == button,
-          "Button1" + at + " lies at " + show(button) + ", got " + show(measured.button));
-    const int memoHeight = scaled(designed(kanvo.design, "Memo1").height, dotsPerInch);
+          buttonName + at + " lies at " + show(button) + ", got " + show(measured.button));
+    const std::string &memoName = kanvo.design.memo();
+    const int memoHeight = scaled(designed(kanvo.design, memoName).height, dotsPerInch);
     const Box memo{0, client.height - memoHeight, client.width, memoHeight};
-    check(measured.memo == memo, "Memo1" + at + " lies at " + show(memo) + ", got " + show(measured.memo));
+    check(measured.memo == memo, memoName + at + " lies at " + show(memo) + ", got " + show(measured.memo));
     checkCentred(form.window, at);
     program.close(form);
     return measured;
@@ -122,7 +124,7 @@ Measured measureAt(const Subject &kanvo, int dotsPerInch)
 void scenarios::densities(const Subject &kanvo)
 {
     const Measured design = measureAt(kanvo, 96);
-    const int fontHeight = kanvo.design.number("Memo1", "font-height");
+    const int fontHeight = kanvo.design.number(kanvo.design.memo(), "font-height");
     check(design.pitch > fontHeight,
           "the text box's lines are " + std::to_string(design.pitch) +
               " pixels apart at 96 dpi, more than its font's character height of " +

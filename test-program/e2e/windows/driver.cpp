@@ -128,10 +128,12 @@ Box designed(const oracle::Design &design, const std::string &control)
 HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control)
 {
     const Box box = designed(design, control);
-    const HWND found = ChildWindowFromPointEx(window, {box.left + box.width / 2, box.top + box.height / 2},
-                                              CWP_SKIPINVISIBLE);
+    const POINT middle{box.left + box.width / 2, box.top + box.height / 2};
+    const HWND found = ChildWindowFromPointEx(window, middle, CWP_SKIPINVISIBLE);
     if (found == nullptr || found == window) {
-        throw CheckFailed("the window has no control where the design puts " + control);
+        throw CheckFailed("the window has no control at (" + std::to_string(middle.x) + ", " +
+                          std::to_string(middle.y) + "), the middle of " + control + "'s designed bounds " +
+                          show(box) + " in design.table");
     }
     return found;
 }
@@ -312,13 +314,6 @@ void clickByMessage(HWND button)
     send(button, BM_CLICK);
 }
 
-void clickByMouse(HWND button)
-{
-    const LPARAM inside = MAKELPARAM(10, 10);
-    PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, inside);
-    PostMessageW(button, WM_LBUTTONUP, 0, inside);
-}
-
 void pressKey(HWND target, UINT key)
 {
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
@@ -418,8 +413,8 @@ Form Program::waitForForm(const oracle::Design &design) const
     if (const std::optional<DWORD> code = exitCode(0)) {
         throw CheckFailed("kanvo.exe ended before its window appeared, exit code " + std::to_string(*code));
     }
-    check(appeared, "kanvo.exe shows a window titled \"" + caption + "\"");
-    return {found, controlNamed(found, design, "Button1"), controlNamed(found, design, "Memo1")};
+    check(appeared, "kanvo.exe shows a window titled \"" + caption + "\" (Form1's caption in design.table)");
+    return {found, controlNamed(found, design, design.button()), controlNamed(found, design, design.memo())};
 }
 
 void Program::close(const Form &form) const

@@ -48,7 +48,7 @@ std::string show(const Box &box);
 Box designed(const oracle::Design &design, const std::string &control);
 // The control that the design names: the window's child at the middle of its
 // designed bounds, where a person would click it, while the window has its
-// designed size.
+// designed size. A failure names the control, the point and the bounds.
 HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control);
 Box clientBox(HWND window);
 Box boxInClient(HWND parent, HWND child);
@@ -87,8 +87,6 @@ void checkTestRunLines(const std::wstring &text, const std::vector<std::string> 
                        const std::string &when);
 
 void clickByMessage(HWND button);
-// A click as the mouse makes it, queued for the program's message loop.
-void clickByMouse(HWND button);
 // A key press as the keyboard makes it, queued for the program's message loop.
 void pressKey(HWND target, UINT key);
 HWND focusOf(HWND window);
@@ -103,7 +101,8 @@ struct Subject {
     std::vector<std::string> press;
 };
 
-// kanvo.exe's window, the button it presses and the text box it reads.
+// kanvo.exe's window, the button whose click is the test run and the text
+// box, as the design names them.
 struct Form {
     HWND window;
     HWND button;
@@ -124,8 +123,8 @@ public:
     std::optional<DWORD> exitCode(DWORD timeout) const;
     // The program's visible top-level windows.
     std::vector<HWND> windows() const;
-    // Waits for the window with the designed caption and finds Button1 and
-    // Memo1 in it.
+    // Waits for the window with the designed caption and finds the test run's
+    // button and the memo in it.
     Form waitForForm(const oracle::Design &design) const;
     // Asks the window to close, as its close box does, and checks that the
     // program then ends normally.

@@ -1,16 +1,14 @@
-// The button pressed by message and by the mouse: each press replaces
-// whatever the text box holds with the test run's lines. The keyboard, as the
-// table that every backend's suite runs gives it: Enter, the keypad's Enter
-// and Space press the focused button, Tab and Shift+Tab move between the
-// controls, Enter in the text box starts a new line.
+// The button pressed by its message, BM_CLICK, as programs and screen readers
+// press it on Windows; presses by the mouse over typed text are the shared
+// harness's (kanvo_e2e.py press). The keyboard, as the table that every
+// backend's suite runs gives it: Enter, the keypad's Enter and Space press the
+// focused button, Tab and Shift+Tab move between the controls, Enter in the
+// text box starts a new line.
 #include "driver.h"
 #include "scenarios.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace driver;
 
@@ -18,57 +16,12 @@ void scenarios::press(const Subject &kanvo)
 {
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
-
     clickByMessage(form.button);
-    checkTestRunLines(form.memo, kanvo.press, "after the first press");
-
-    const std::wstring typed = L"typed by the user\r\nover two lines";
-    send(form.memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
-    check(textOf(form.memo) == typed, "the user's text replaces the lines");
-    clickByMouse(form.button);
-    check(eventually([&] { return textOf(form.memo) != typed; }),
-          "a mouse click on the button runs the test again");
-    checkTestRunLines(form.memo, kanvo.press, "after the second press");
-
+    checkTestRunLines(form.memo, kanvo.press, "after a press by BM_CLICK");
     program.close(form);
 }
 
 namespace {
-
-// One row of the keyboard table: a key, the control that has the focus
-// afterwards, and what the text box then holds.
-struct KeyRow {
-    std::string key;
-    std::string focus;
-    std::string memo;
-};
-
-std::vector<KeyRow> readKeyTable(const std::wstring &path)
-{
-    std::ifstream file{std::filesystem::path(path)};
-    if (!file) {
-        throw CheckFailed("cannot read the keyboard table " + narrow(path));
-    }
-    std::vector<KeyRow> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        KeyRow row;
-        std::string more;
-        if (!(fields >> row.key >> row.focus >> row.memo) || (fields >> more)) {
-            throw CheckFailed("the keyboard table has a row that is not key, focus and memo: \"" + line +
-                              "\"");
-        }
-        rows.push_back(row);
-    }
-    if (rows.empty() || rows.front().key != "start") {
-        throw CheckFailed("the keyboard table does not begin with its start row");
-    }
-    return rows;
-}
 
 // The keyboard's input for an X keysym name, with "shift+" for Shift held.
 std::vector<INPUT> keystrokes(const std::string &name)
@@ -137,12 +90,13 @@ bool showsFocus(HWND control, bool isButton)
 
 void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
 {
-    const std::vector<KeyRow> rows = readKeyTable(table);
+    const std::vector<oracle::KeyRow> rows = oracle::keyboardTable(table);
     const Program program(kanvo.program);
     const Form form = program.waitForForm(kanvo.design);
     std::wstring before = textOf(form.memo);
-    for (const KeyRow &row : rows) {
+    for (const oracle::KeyRow &row : rows) {
         const HWND target = controlNamed(form.window, kanvo.design, row.focus);
+        const bool isButton = kanvo.design.text(row.focus, "kind") == "button";
         std::wstring expected = before;
         if (row.key != "start") {
             const std::size_t caret = caretOf(form.memo);
@@ -157,27 +111,31 @@ void scenarios::keyboard(const Subject &kanvo, const std::wstring &table)
             }
         }
         const std::string after = row.key == "start" ? "at start" : "after " + row.key;
-        check(eventually([&] {
-                  return focusOf(form.window) == target && showsFocus(target, target == form.button);
-              }),
-              after + ", " + row.focus + " has the focus and shows it");
+        std::string focused = after + ", " + row.focus + " has the focus and shows it";
+        focused += isButton ? " (a focus rectangle)" : " (a caret)";
+        focused += ", as keyboard.table says";
+        check(eventually([&] { return focusOf(form.window) == target && showsFocus(target, isButton); }),
+              focused);
         if (row.memo == "press") {
             check(eventually([&] { return linesOf(textOf(form.memo)).size() == kanvo.press.size(); }),
-                  after + ", the button's run lists its lines");
+                  after + ", the button's run lists its lines in " + kanvo.design.memo());
             checkTestRunLines(form.memo, kanvo.press, after);
-        } else if (row.memo == "initial" || row.memo == "newline" || row.memo == "same") {
-            if (row.memo == "initial") {
-                expected = widen(kanvo.design.text("Memo1", "text"));
-            }
-            check(eventually([&] { return textOf(form.memo) == expected; }),
-                  after + ", the text box holds " +
-                      (row.memo == "initial" ? "its one line as designed"
-                       : row.memo == "same"  ? "what it held before"
-                                             : "one line break more at the caret"));
-        } else {
-            throw CheckFailed("the keyboard table's row for " + row.key + " says the memo is \"" + row.memo +
-                              "\", which is none of initial, press, newline, same");
+            before = textOf(form.memo);
+            continue;
         }
+        if (row.memo == "initial") {
+            expected = widen(kanvo.design.text(kanvo.design.memo(), "text"));
+        } else if (row.memo == "empty") {
+            expected.clear();
+        }
+        const bool holds = eventually([&] { return textOf(form.memo) == expected; });
+        check(holds, after + ", " + kanvo.design.memo() + " holds " +
+                         (row.memo == "initial" ? "its one line as designed"
+                          : row.memo == "empty" ? "nothing"
+                          : row.memo == "same"  ? "what it held before"
+                                                : "one line break more at the caret") +
+                         " (keyboard.table: " + row.memo + "); it holds \"" +
+                         narrow(textOf(form.memo)).substr(0, 40) + "\"");
         before = textOf(form.memo);
     }
 

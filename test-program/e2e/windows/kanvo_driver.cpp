@@ -6,7 +6,7 @@
 // The commands that run the program take it with the design table and the
 // lines of a press that its window must show (KANVO = KANVO_EXE DESIGN PRESS):
 //   kanvo_driver window KANVO           the window as it first appears; closing ends the program
-//   kanvo_driver press KANVO            the button's test run, twice, over text the user typed
+//   kanvo_driver press KANVO            the button's test run, pressed by its message BM_CLICK
 //   kanvo_driver accessibility KANVO    the window as oleacc shows it; a press through it
 //   kanvo_driver keyboard KANVO TABLE   the keys of the keyboard table and their effects
 //   kanvo_driver resize KANVO           the text box follows the window's size, the button stays

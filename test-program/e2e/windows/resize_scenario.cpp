@@ -15,8 +15,8 @@ void scenarios::resize(const Subject &kanvo)
         int width, height;
     };
     const auto [width, height] = kanvo.design.pair("Form1", "client");
-    const Box designedButton = designed(kanvo.design, "Button1");
-    const int memoTop = designed(kanvo.design, "Memo1").top;
+    const Box designedButton = designed(kanvo.design, kanvo.design.button());
+    const int memoTop = designed(kanvo.design, kanvo.design.memo()).top;
     for (const Size wanted :
          {Size{420, 500}, Size{200, 120}, Size{600, height}, Size{width, 600}, Size{width, height}}) {
         RECT frame{0, 0, wanted.width, wanted.height};
@@ -35,10 +35,10 @@ void scenarios::resize(const Subject &kanvo)
             button = boxInClient(form.window, form.button);
             return client == Box{0, 0, wanted.width, wanted.height} && memo == wantedMemo;
         });
-        check(followed, "at client size " + size + " the text box spans " + show(wantedMemo) + ": client " +
-                            show(client) + ", text box " + show(memo));
-        check(button == designedButton, "at client size " + size + " the button stays at " +
-                                            show(designedButton) + ", got " + show(button));
+        check(followed, "at client size " + size + " " + kanvo.design.memo() + " spans " + show(wantedMemo) +
+                            ": client " + show(client) + ", the memo " + show(memo));
+        check(button == designedButton, "at client size " + size + " " + kanvo.design.button() +
+                                            " stays at " + show(designedButton) + ", got " + show(button));
     }
     checkTestRunLines(form.memo, kanvo.press, "after resizing");
 

@@ -40,22 +40,24 @@ void scenarios::window(const Subject &kanvo)
     const std::size_t designedControls = kanvo.design.tabOrder().size();
     check(childrenOf(form.window).size() == designedControls,
           "the window holds the " + std::to_string(designedControls) + " controls of its design");
-    const Box button = boxInClient(form.window, form.button);
-    const Box designedButton = designed(kanvo.design, "Button1");
-    check(button == designedButton, "Button1 lies at " + show(designedButton) + ", got " + show(button));
-    const Box memo = boxInClient(form.window, form.memo);
-    const Box designedMemo = designed(kanvo.design, "Memo1");
-    check(memo == designedMemo, "Memo1 lies at " + show(designedMemo) + ", got " + show(memo));
+    for (const std::string &control : kanvo.design.tabOrder()) {
+        const Box box = boxInClient(form.window, controlNamed(form.window, kanvo.design, control));
+        const Box designedBox = designed(kanvo.design, control);
+        check(box == designedBox,
+              control + " lies at " + show(designedBox) + " as design.table says, got " + show(box));
+    }
 
-    const std::string &caption = kanvo.design.text("Button1", "caption");
-    check(narrow(textOf(form.button)) == caption, "the button reads \"" + caption + "\"");
+    const std::string &button = kanvo.design.button();
+    const std::string &caption = kanvo.design.text(button, "caption");
+    check(narrow(textOf(form.button)) == caption, button + " reads \"" + caption + "\"");
     const LONG_PTR buttonStyle = styleOf(form.button);
     const LONG_PTR buttonKind = buttonStyle & BS_TYPEMASK;
     check((buttonKind == BS_PUSHBUTTON || buttonKind == BS_DEFPUSHBUTTON) && has(buttonStyle, WS_TABSTOP),
           "the button is a push button and a tab stop");
 
-    const std::string &initial = kanvo.design.text("Memo1", "text");
-    check(narrow(textOf(form.memo)) == initial, "the text box holds the one line \"" + initial + "\"");
+    const std::string &memo = kanvo.design.memo();
+    const std::string &initial = kanvo.design.text(memo, "text");
+    check(narrow(textOf(form.memo)) == initial, memo + " holds the one line \"" + initial + "\"");
     const LONG_PTR memoStyle = styleOf(form.memo);
     check(has(memoStyle, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP),
           "the text box is multi-line, takes Enter, has a vertical scroll bar and is a tab stop");
