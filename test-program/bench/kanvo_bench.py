@@ -33,12 +33,35 @@ import x11  # noqa: E402
 import xvfb  # noqa: E402
 
 TIMEOUT = 60
+# The goals, each the most that Kanvo's figure may be over its baseline's (or, for the naive appends,
+# the least that the baseline's may be over Kanvo's), the same under Wine.
+PRESS_GOAL = 1.1
+NAIVE_GOAL = 5.0
+STARTUP_GOAL = 1.05
 # Few: the count of one start differs from the next by a fraction of a percent, and each start takes
 # seconds under callgrind.
 COUNTED_STARTS = 5
 # Qt paints a widget's window in this call, the same in Kanvo and the minimal program; callgrind writes
 # its count when the first one returns.
 FIRST_PAINT = "QWidgetRepaintManager::paintAndFlush()"
+
+
+class StartFailed(RuntimeError):
+    """The program ended before its window was shown."""
+
+
+def wait_for_form(connection, process):
+    """(window, time) once the process's window titled Form1 is mapped; StartFailed as soon as the
+    process has ended without it."""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        try:
+            return connection.wait_for_map("Form1", 1)
+        except TimeoutError:
+            if process.poll() is not None:
+                raise StartFailed(f"{process.args[-1]} ended with {process.returncode} before its window was shown")
+            if time.monotonic() > deadline:
+                raise
 
 
 def start_once(display, command, env=None):
@@ -50,7 +73,7 @@ def start_once(display, command, env=None):
         started = time.monotonic()
         process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         try:
-            window, shown = connection.wait_for_map("Form1", TIMEOUT)
+            window, shown = wait_for_form(connection, process)
             connection.ping(window, TIMEOUT)
             peak = desktop.process_status_kib(process.pid, "VmHWM")
             connection.request_close(window)
@@ -122,32 +145,85 @@ class Figure:
         self.text = f"{self.median / scale:.{digits}f} {unit} (+-{spread / scale:.{digits}f})"
 
 
-def row(measurement, kanvo, name, baseline, at_most=None, at_least=None):
-    """A line of the table and whether its goal is met: kanvo's figure over the baseline's at most
-    at_most, or the baseline's over kanvo's at least at_least."""
-    if at_most is not None:
-        ratio = kanvo.median / baseline.median
-        met, ratio_text, goal = ratio <= at_most, f"{ratio:.2f}x", f"<= {at_most}x"
-    else:
-        ratio = baseline.median / kanvo.median
-        met, ratio_text, goal = ratio >= at_least, f"{ratio:.1f}x faster", f">= {at_least}x"
-    return (measurement, kanvo.text, f"{name} {baseline.text}", ratio_text, goal, "yes" if met else "NO"), met
+class Table:
+    """The rows of one benchmark's table, each goal's met or not."""
+
+    def __init__(self):
+        self.rows = []
+        self.goals = []
+
+    def ratio(self, measurement, kanvo, name, baseline, at_most=None, at_least=None):
+        """A row with a goal: kanvo's figure over the baseline's at most at_most, or the baseline's over
+        kanvo's at least at_least."""
+        if at_most is not None:
+            ratio = kanvo.median / baseline.median
+            met, ratio_text, goal = ratio <= at_most, f"{ratio:.2f}x", f"<= {at_most}x"
+        else:
+            ratio = baseline.median / kanvo.median
+            met, ratio_text, goal = ratio >= at_least, f"{ratio:.1f}x faster", f">= {at_least}x"
+        self.rows.append((measurement, kanvo.text, f"{name} {baseline.text}", ratio_text, goal, "yes" if met else "NO"))
+        self.goals.append(met)
+
+    def note(self, measurement, kanvo, baseline=""):
+        """A row without a goal."""
+        self.rows.append((measurement, kanvo, baseline, "", "", ""))
+
+    def print(self, title, failure=None):
+        """Prints the title, the rows and how many goals were met; with failure, why the measurement
+        ended before its last row, in one line."""
+        print(title)
+        print()
+        if self.rows:
+            header = ("measurement", "kanvo", "baseline", "ratio", "goal", "met")
+            widths = [max(len(str(row[i])) for row in [header, *self.rows]) for i in range(len(header))]
+            lines = ["  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip()
+                     for row in [header, *self.rows]]
+            lines.insert(1, "  ".join("-" * width for width in widths))
+            print("\n".join(lines))
+            print()
+        if failure is not None:
+            print(f"measurement failed after {len(self.rows)} rows: {failure}")
+        print(f"goals met: {sum(self.goals)} of {len(self.goals)}")
 
 
-def table(rows):
-    header = ("measurement", "kanvo", "baseline", "ratio", "goal", "met")
-    widths = [max(len(str(row[i])) for row in [header, *rows]) for i in range(len(header))]
-    lines = []
-    for row in [header, *rows]:
-        lines.append("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
-    lines.insert(1, "  ".join("-" * width for width in widths))
-    return "\n".join(lines)
+# What a measurement fails with: a program that fails or does not answer, a tool that is missing.
+FAILURES = (RuntimeError, OSError, subprocess.SubprocessError)
+
+
+def one_line(error):
+    return " ".join(str(error).split())
 
 
 def add_sample_options(parser):
     """The options both toolkits' benchmarks take: how many starts and presses they measure."""
     parser.add_argument("--runs", type=int, default=101, help="starts of each program (default 101)")
     parser.add_argument("--rounds", type=int, default=201, help="presses of each variant (default 201)")
+
+
+def report(figures, runs, rounds, failure):
+    """Prints the table of what figures holds, {press, startup, counts} as main measures them."""
+    table = Table()
+    if "press" in figures:
+        presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in figures["press"].items()}
+        table.ratio("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=PRESS_GOAL)
+        table.ratio("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=NAIVE_GOAL)
+        table.note("  press minus floor", f"{presses['press'].median - presses['floor'].median:.0f} us")
+    if "startup" in figures:
+        startup = figures["startup"]
+        starts = {name: Figure([ms for ms, _ in samples], "ms", 1) for name, samples in startup.items()}
+        table.ratio("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=STARTUP_GOAL)
+    if "counts" in figures:
+        counts = {name: Figure(samples, "M", 1e6, digits=2) for name, samples in figures["counts"].items()}
+        table.ratio("instructions to first paint", counts["kanvo"], "minimal", counts["minimal"], at_most=STARTUP_GOAL)
+    if "startup" in figures:
+        peaks = {name: Figure([kib for _, kib in samples], "MiB", 1024) for name, samples in startup.items()}
+        table.ratio("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=STARTUP_GOAL)
+    table.print(
+        f"Kanvo benchmark on Xvfb ({xvfb.SCREEN}, no window manager): medians of {rounds} presses "
+        f"per variant, {runs} starts per program and {COUNTED_STARTS} counted under callgrind, +- half "
+        "the interquartile range",
+        failure,
+    )
 
 
 def main():
@@ -166,42 +242,25 @@ def main():
             sys.exit(f"{program} is missing: build the project first")
     require_valgrind()
 
+    figures = {}
+    failure = None
     with tempfile.TemporaryDirectory(prefix="kanvo-bench-") as scratch:
         name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
         try:
             display = desktop.Display(name)
-            press = measure_press(display, press_bench, args.rounds)
+            figures["press"] = measure_press(display, press_bench, args.rounds)
             programs = {"kanvo": kanvo, "minimal": minimal}
-            startup = measure_startup(programs, args.runs, lambda program: start_once(display, [program]))
-            counts = measure_startup(
+            figures["startup"] = measure_startup(programs, args.runs, lambda program: start_once(display, [program]))
+            figures["counts"] = measure_startup(
                 programs, COUNTED_STARTS, lambda program: count_once(display, [program], f"--dump-after={FIRST_PAINT}")
             )
+        except FAILURES as error:
+            failure = one_line(error)
         finally:
             xvfb.stop(pid)
+    report(figures, args.runs, args.rounds, failure)
+    sys.exit(0 if failure is None else 1)
 
-    presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
-    beyond_floor = f"{presses['press'].median - presses['floor'].median:.0f} us"
-    starts = {name: Figure([ms for ms, _ in samples], "ms", 1) for name, samples in startup.items()}
-    peaks = {name: Figure([kib for _, kib in samples], "MiB", 1024) for name, samples in startup.items()}
-    instructions = {name: Figure(samples, "M", 1e6, digits=2) for name, samples in counts.items()}
-    rows = [
-        row("one press, memo repainted", presses["press"], "floor", presses["floor"], at_most=1.2),
-        row("press vs line-by-line appends", presses["press"], "naive", presses["naive"], at_least=5.0),
-        (("  press minus floor", beyond_floor, "", "", "", ""), None),
-        row("start to window shown", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
-        row("instructions to first paint", instructions["kanvo"], "minimal", instructions["minimal"], at_most=1.1),
-        row("peak resident (VmHWM)", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
-    ]
-    print(
-        f"Kanvo benchmark on Xvfb ({xvfb.SCREEN}, no window manager): medians of {args.rounds} presses "
-        f"per variant, {args.runs} starts per program and {COUNTED_STARTS} counted under callgrind, +- half "
-        "the interquartile range"
-    )
-    print()
-    print(table([cells for cells, _ in rows]))
-    print()
-    goals = [met for _, met in rows if met is not None]
-    print(f"goals met: {sum(goals)} of {len(goals)}")
 
 if __name__ == "__main__":
     main()

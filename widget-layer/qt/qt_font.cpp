@@ -54,6 +54,20 @@ bool coversJapanese(const QString &family)
     return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
 }
 
+// Installed under that name, as the font database lists it: alone, or once
+// for each of its foundries as "Name [Foundry]". Asked of the database rather
+// than of a matched font, since matching a family that is missing has Qt look
+// through fontconfig's fallbacks and load the first that fits, only to learn
+// that it is another.
+bool installed(const QString &family)
+{
+    const QString withFoundry = family + " [";
+    return std::ranges::any_of(QFontDatabase::families(), [&](const QString &listed) {
+        return listed.compare(family, Qt::CaseInsensitive) == 0 ||
+               listed.startsWith(withFoundry, Qt::CaseInsensitive);
+    });
+}
+
 // Keeps everything of request but the family.
 QFont withFamily(const QFont &request, const QString &family)
 {
@@ -65,9 +79,11 @@ QFont withFamily(const QFont &request, const QString &family)
 QFont fixedPitchFallback(const QFont &request)
 {
     const bool japanese = namesJapaneseFace(request.family());
-    // What fontconfig substituted, when it is of the right kind.
+    // What fontconfig substituted, when it is of the right kind; its script
+    // first, which the database knows, so that a face of the wrong script is
+    // never loaded to measure its pitch.
     const QFont substitute = withFamily(request, QFontInfo(request).family());
-    if (isFixedPitch(substitute) && (!japanese || coversJapanese(substitute.family()))) {
+    if ((!japanese || coversJapanese(substitute.family())) && isFixedPitch(substitute)) {
         return substitute;
     }
     if (japanese) {
@@ -106,8 +122,7 @@ QFont resolveFont(const TFont &font)
         request.setPixelSize(pixelSizeFor(request, font.Height()));
     }
 
-    const bool askedFamily = QFontInfo(request).family().compare(request.family(), Qt::CaseInsensitive) == 0;
-    if (askedFamily && hasRightPitch(request, font.Pitch())) {
+    if (installed(request.family()) && hasRightPitch(request, font.Pitch())) {
         return request;
     }
     if (font.Pitch() == fpFixed) {

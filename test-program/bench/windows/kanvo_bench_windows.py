@@ -12,6 +12,9 @@ measured in the same run, as the Linux part prints its own (kanvo_bench.py):
   from its start to its first call for a message, which both make once their window is shown and
   painted: a start-up figure that the machine's load does not move.
 
+A start whose process Wine fails to create, as it now and then does, is made again and counted in the
+table. A build whose measurement fails prints what it had and why, and the other builds are measured.
+
 Kanvo and Trelix run from the install tree, stripped as the packages ship them, and the benchmark's
 programs are linked stripped: Wine reads a PE file's debug sections into memory with the rest, which
 would count the build's debug information as the program's memory.
@@ -37,6 +40,8 @@ TIMEOUT = 1800
 # message, which Wine's user32 does through this function of its Unix side, known to callgrind by name.
 MESSAGE_LOOP = "NtUserGetMessage"
 BENCH_PROGRAMS = ("kanvo_press_bench.exe", "kanvo_start_bench.exe", "kanvo_minimal_window.exe")
+# Tries at one counted start; Wine's failures to create a process have come singly.
+COUNT_TRIES = 3
 
 
 def wine_arch(program):
@@ -68,7 +73,7 @@ class Prefix:
         made = subprocess.run([self.script, "create", self.path, arch, log, keeper, self.wine, wineboot, self.wineserver],
                               env=self.env, stdin=subprocess.DEVNULL, capture_output=True, text=True)
         if made.returncode != 0:
-            sys.exit(f"the benchmark's Wine prefix was not made:\n{made.stdout}{made.stderr}")
+            raise RuntimeError(f"the benchmark's Wine prefix was not made:\n{made.stdout}{made.stderr}")
         self.arch = arch
 
     def run(self, *command):
@@ -86,9 +91,27 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def measure(build, display, scratch, runs, rounds):
-    """The figures of one build: {press, floor, lines} in microseconds, {kanvo, minimal} each as
-    (milliseconds, KiB) samples, and {kanvo, minimal} each as instruction counts."""
+def counted_with_retries(count, names, retried):
+    """count(program), made again when the program's Wine process ended before showing its window,
+    up to COUNT_TRIES tries in all; retried[names[program]] counts the starts made again."""
+
+    def again(program):
+        for tries in range(1, COUNT_TRIES + 1):
+            try:
+                return count(program)
+            except kanvo_bench.StartFailed:
+                if tries == COUNT_TRIES:
+                    raise
+                retried[names[program]] += 1
+
+    return again
+
+
+def measure(build, display, scratch, runs, rounds, figures):
+    """Measures one build into figures as it goes, so that a failure leaves what came before: arch;
+    press, {press, floor} in microseconds; startup, {kanvo, minimal} each as (milliseconds, KiB)
+    samples; counts, {kanvo, minimal} each as instruction counts; retried, {kanvo, minimal} each as
+    the starts made again."""
     # The program and the library from the install tree, stripped; the bench programs beside them.
     tree = os.path.join(scratch, os.path.basename(os.path.abspath(build)))
     for component in ("kanvo", "libtrelix1"):
@@ -98,48 +121,58 @@ def measure(build, display, scratch, runs, rounds):
     for name in BENCH_PROGRAMS:
         source = os.path.join(build, "bin", name)
         if not os.path.isfile(source):
-            sys.exit(f"{source} is missing: build the project first")
+            raise RuntimeError(f"{source} is missing: build the project first")
         shutil.copy(source, folder)
     programs = {name: os.path.join(folder, program)
                 for name, program in (("kanvo", "kanvo.exe"), ("minimal", "kanvo_minimal_window.exe"))}
-    prefix = Prefix(build, wine_arch(programs["kanvo"]), display)
+    figures["arch"] = wine_arch(programs["kanvo"])
+    prefix = Prefix(build, figures["arch"], display)
     try:
-        press = prefix.run(os.path.join(folder, "kanvo_press_bench.exe"), str(rounds))
+        figures["press"] = prefix.run(os.path.join(folder, "kanvo_press_bench.exe"), str(rounds))
         starts = prefix.run(os.path.join(folder, "kanvo_start_bench.exe"), str(runs),
                             *(windows_path(program) for program in programs.values()))
-        counts = kanvo_bench.measure_startup(
-            programs, kanvo_bench.COUNTED_STARTS,
+        figures["startup"] = {name: (start["milliseconds"], start["peak_kib"]) for name, start in zip(programs, starts)}
+        figures["retried"] = {name: start["retried"] for name, start in zip(programs, starts)}
+        names = {program: name for name, program in programs.items()}
+        count = counted_with_retries(
             lambda program: kanvo_bench.count_once(display, [prefix.wine, program], f"--dump-before={MESSAGE_LOOP}",
-                                                   prefix.env))
+                                                   prefix.env),
+            names, figures["retried"])
+        figures["counts"] = kanvo_bench.measure_startup(programs, kanvo_bench.COUNTED_STARTS, count)
     finally:
         prefix.stop()
-    startup = {name: (start["milliseconds"], start["peak_kib"]) for name, start in zip(programs, starts)}
-    return prefix.arch, press, startup, counts
 
 
-def report(arch, press, startup, counts, runs, rounds):
-    Figure, row = kanvo_bench.Figure, kanvo_bench.row
-    presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in press.items()}
-    starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
-    peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
-    instructions = {name: Figure(samples, "M", 1e6, digits=2) for name, samples in counts.items()}
-    rows = [
-        row("one press, memo repainted", presses["press"], "bare EDIT", presses["floor"], at_most=1.2),
-        (("  press minus floor", f"{presses['press'].median - presses['floor'].median:.0f} us", "", "", "", ""), None),
-        row("start to window painted", starts["kanvo"], "minimal", starts["minimal"], at_most=1.1),
-        row("instructions to message loop", instructions["kanvo"], "minimal", instructions["minimal"], at_most=1.1),
-        row("peak working set", peaks["kanvo"], "minimal", peaks["minimal"], at_most=1.1),
-    ]
-    print(
-        f"Kanvo benchmark under Wine, {arch} ({xvfb.SCREEN}, no window manager): medians of {rounds} presses "
-        f"per variant, {runs} starts per program and {kanvo_bench.COUNTED_STARTS} counted under callgrind, "
-        "+- half the interquartile range"
+def report(build, figures, runs, rounds, failure):
+    """Prints the table of what figures holds, as measure fills it."""
+    Figure = kanvo_bench.Figure
+    table = kanvo_bench.Table()
+    if "press" in figures:
+        presses = {name: Figure(samples, "us", 1, digits=0) for name, samples in figures["press"].items()}
+        table.ratio("one press, memo repainted", presses["press"], "bare EDIT", presses["floor"],
+                    at_most=kanvo_bench.PRESS_GOAL)
+        table.note("  press minus floor", f"{presses['press'].median - presses['floor'].median:.0f} us")
+    if "startup" in figures:
+        startup = figures["startup"]
+        starts = {name: Figure(samples[0], "ms", 1) for name, samples in startup.items()}
+        table.ratio("start to window painted", starts["kanvo"], "minimal", starts["minimal"],
+                    at_most=kanvo_bench.STARTUP_GOAL)
+    if "counts" in figures:
+        counts = {name: Figure(samples, "M", 1e6, digits=2) for name, samples in figures["counts"].items()}
+        table.ratio("instructions to message loop", counts["kanvo"], "minimal", counts["minimal"],
+                    at_most=kanvo_bench.STARTUP_GOAL)
+    if "startup" in figures:
+        peaks = {name: Figure(samples[1], "MiB", 1024) for name, samples in startup.items()}
+        table.ratio("peak working set", peaks["kanvo"], "minimal", peaks["minimal"], at_most=kanvo_bench.STARTUP_GOAL)
+    if "retried" in figures:
+        retried = figures["retried"]
+        table.note("starts Wine failed to create", str(retried["kanvo"]), f"minimal {retried['minimal']}")
+    table.print(
+        f"Kanvo benchmark under Wine, {figures.get('arch', build)} ({xvfb.SCREEN}, no window manager): medians of "
+        f"{rounds} presses per variant, {runs} starts per program and {kanvo_bench.COUNTED_STARTS} counted under "
+        "callgrind, +- half the interquartile range",
+        failure,
     )
-    print()
-    print(kanvo_bench.table([cells for cells, _ in rows]))
-    print()
-    goals = [met for _, met in rows if met is not None]
-    print(f"goals met: {sum(goals)} of {len(goals)}")
 
 
 def main():
@@ -150,17 +183,26 @@ def main():
     args = parser.parse_args()
     kanvo_bench.require_valgrind()
 
+    failures = 0
     with tempfile.TemporaryDirectory(prefix="kanvo-bench-windows-") as scratch:
         name, pid = xvfb.start(os.path.join(scratch, "xvfb.log"))
         try:
             display = kanvo_bench.desktop.Display(name)
-            results = [measure(build, display, scratch, args.runs, args.rounds) for build in args.build_dir]
+            for index, build in enumerate(args.build_dir):
+                figures = {}
+                failure = None
+                try:
+                    measure(build, display, scratch, args.runs, args.rounds, figures)
+                except kanvo_bench.FAILURES as error:
+                    failure = kanvo_bench.one_line(error)
+                    failures += 1
+                if index:
+                    print()
+                report(build, figures, args.runs, args.rounds, failure)
+                sys.stdout.flush()
         finally:
             xvfb.stop(pid)
-    for index, result in enumerate(results):
-        if index:
-            print()
-        report(*result, args.runs, args.rounds)
+    sys.exit(1 if failures else 0)
 
 
 if __name__ == "__main__":

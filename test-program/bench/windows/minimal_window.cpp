@@ -1,7 +1,8 @@
 // The least a Win32 program does to show Kanvo's window: the same window with
-// the same two controls, texts, places and fonts, straight on the Win32 API,
-// centred on the screen, with the same manifest. The yardstick for Kanvo's
-// start-up time and peak working set.
+// the same icon, the same two controls, texts, places and fonts, and the
+// focus on the button, which shows as the default one, straight on the Win32
+// API, centred on the screen, with the same manifest. The yardstick for
+// Kanvo's start-up time and peak working set.
 #include <windows.h>
 
 namespace {
@@ -26,13 +27,20 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 int main()
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW windowClass{};
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance;
+    // The window's icon in the sizes the system shows, as Kanvo's.
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = L"TForm1";
-    RegisterClassW(&windowClass);
+    RegisterClassExW(&windowClass);
 
     constexpr DWORD style = WS_OVERLAPPEDWINDOW;
     RECT outer{0, 0, 284, 282};
@@ -43,7 +51,7 @@ int main()
         0, windowClass.lpszClassName, L"Form1", style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
         (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr, instance, nullptr);
     HWND button =
-        CreateWindowExW(0, L"BUTTON", L"Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 6, 4,
+        CreateWindowExW(0, L"BUTTON", L"Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 6, 4,
                         75, 25, window, nullptr, instance, nullptr);
     HWND memo = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"Memo1",
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
@@ -54,7 +62,11 @@ int main()
                  reinterpret_cast<WPARAM>(
                      fontOf(15, FIXED_PITCH | FF_MODERN, L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF")),
                  FALSE);
+    // The focus on the button from the start, its focus rectangle shown; set
+    // once the window is shown, as its activation focuses the window itself.
+    SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ShowWindow(window, SW_SHOWDEFAULT);
+    SetFocus(button);
     UpdateWindow(window);
 
     MSG message;

@@ -3,9 +3,10 @@
 // painted (nothing of it or its controls left to paint, and no paint still
 // being drawn), and the process's peak working set at that moment. The
 // programs take turns, in alternating order, after one warm-up start each so
-// that the file cache serves them alike. Prints the samples as JSON for
-// kanvo_bench_windows.py: for each program in the order given, milliseconds
-// and KiB.
+// that the file cache serves them alike. A start whose process Wine fails to
+// create, as it now and then does, is made again and counted. Prints the
+// samples as JSON for kanvo_bench_windows.py: for each program in the order
+// given, milliseconds, KiB and the starts made again.
 //
 //   kanvo_start_bench RUNS PROGRAM...
 #include <windows.h>
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr UINT timeoutMilliseconds = 60000;
 constexpr auto timeout = std::chrono::milliseconds(timeoutMilliseconds);
+// Tries at creating one start's process; Wine's failures come one at a time.
+constexpr int createTries = 5;
 
 // The process's shown window titled "Form1", if there is one yet.
 HWND formOf(DWORD process)
@@ -72,18 +75,43 @@ struct Start {
     double peakKib;
 };
 
-Start startOnce(const std::wstring &program)
+std::string utf8(const std::wstring &text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string converted(size > 0 ? size - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, converted.data(), size, nullptr, nullptr);
+    return converted;
+}
+
+// Creates the program's process, again after a failure, which retried
+// counts; the time is taken just before the try that succeeds.
+PROCESS_INFORMATION create(const std::wstring &program, Clock::time_point &started, int &retried)
 {
     const std::wstring folder = program.substr(0, program.find_last_of(L"\\/"));
-    std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    const auto started = Clock::now();
-    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       folder.c_str(), &startup, &process) == FALSE) {
-        throw std::runtime_error("cannot start the program");
+    for (int tries = 1;; ++tries) {
+        std::wstring commandLine = L"\"" + program + L"\"";
+        started = Clock::now();
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           folder.c_str(), &startup, &process) != FALSE) {
+            return process;
+        }
+        const DWORD error = GetLastError();
+        if (tries == createTries) {
+            throw std::runtime_error("cannot start " + utf8(program) + " (error " + std::to_string(error) +
+                                     ", " + std::to_string(tries) + " tries)");
+        }
+        ++retried;
+        Sleep(100);
     }
+}
+
+Start startOnce(const std::wstring &program, int &retried)
+{
+    Clock::time_point started;
+    const PROCESS_INFORMATION process = create(program, started, retried);
     HWND form = nullptr;
     while (form == nullptr || !settled(form)) {
         if (Clock::now() - started > timeout || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
@@ -136,14 +164,15 @@ int main()
     }
     const std::vector<std::wstring> programs(argv + 2, argv + argc);
     std::vector<std::vector<Start>> starts(programs.size());
+    std::vector<int> retried(programs.size(), 0);
     try {
-        for (const std::wstring &program : programs) {
-            startOnce(program);
+        for (std::size_t index = 0; index < programs.size(); ++index) {
+            startOnce(programs[index], retried[index]);
         }
         for (int run = 0; run < runs; ++run) {
             for (std::size_t turn = 0; turn < programs.size(); ++turn) {
                 const std::size_t index = run % 2 != 0 ? programs.size() - 1 - turn : turn;
-                starts[index].push_back(startOnce(programs[index]));
+                starts[index].push_back(startOnce(programs[index], retried[index]));
             }
         }
     } catch (const std::exception &error) {
@@ -154,7 +183,8 @@ int main()
     for (std::size_t index = 0; index < programs.size(); ++index) {
         std::printf("  {\n");
         printList("milliseconds", starts[index], &Start::milliseconds, false);
-        printList("peak_kib", starts[index], &Start::peakKib, true);
+        printList("peak_kib", starts[index], &Start::peakKib, false);
+        std::printf("    \"retried\": %d\n", retried[index]);
         std::printf("  }%s\n", index + 1 < programs.size() ? "," : "");
     }
     std::printf("]\n");

@@ -81,6 +81,8 @@ TEST(QtFonts, MissingFamiliesFallBackToTheSameKindAtTheSamePixelHeight)
         {"DejaVu Sans Mono", -13, fpFixed, "DejaVu Sans Mono"},
         {"Tahoma", -11, fpDefault, nullptr},
         {"DejaVu Serif", -14, fpDefault, "DejaVu Serif"},
+        // Family names are matched without regard to case, as Qt matches them.
+        {"dejavu serif", -14, fpDefault, "DejaVu Serif"},
     };
     Application->Initialize();
     for (const FontCase &c : cases) {
