@@ -130,7 +130,11 @@ add_test(NAME xvfb_server_gone
 add_test(NAME xvfb_own_server
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_own_server.py ${XVFB_HELPER}
         ${CMAKE_BINARY_DIR}/wine/xvfb_own_server)
-set_tests_properties(xvfb_server_gone xvfb_own_server PROPERTIES LABELS wine)
+# A GoogleTest program that stops early fails, whatever its status.
+add_test(NAME gtest_whole_run
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/gtest_whole_run_test.py
+        ${PROJECT_SOURCE_DIR}/test-tools/gtest_whole_run.py)
+set_tests_properties(xvfb_server_gone xvfb_own_server gtest_whole_run PROPERTIES LABELS wine)
 
 add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main kanvo_options)
