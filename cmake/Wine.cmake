@@ -7,7 +7,7 @@
 # adds a test that runs under Wine: a target's executable is started by wine,
 # any other program (a driver script, say) runs as it is, with the same
 # environment. A target that links GoogleTest passes only when its run went to
-# its end (test-tools/gtest_whole_run.py): one that Wine ends early, as when
+# its end (cmake/GoogleTestWholeRun.cmake): one that Wine ends early, as when
 # the X display goes, may still exit with 0. Every such test needs the fixtures of its session below: the
 # bare one, or with WINDOW_MANAGER the one under openbox.
 
@@ -92,7 +92,7 @@ function(kanvo_add_wine_test)
         get_target_property(libraries ${program} LINK_LIBRARIES)
         set(whole_run)
         if("GTest::gtest_main" IN_LIST libraries)
-            set(whole_run ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/gtest_whole_run.py)
+            set(whole_run ${KANVO_GTEST_WHOLE_RUN})
         endif()
         set(program ${whole_run} ${KANVO_WINE} $<TARGET_FILE:${program}>)
     endif()

@@ -4,7 +4,8 @@ with status 0 when it loses its X display, fails with one line that says after h
 
     gtest_whole_run.py COMMAND...
 
-COMMAND runs the program (through wine, say); its output passes through as it comes.
+COMMAND runs the program (through wine or qemu, say); its output passes through as it comes, and a listing
+of the cases (--gtest_list_tests) is left to the program alone.
 """
 
 import os
@@ -19,6 +20,9 @@ FINISHED = re.compile(rb"^\[ +(?:OK|FAILED|SKIPPED) +\] \S+\.\S+ \(")
 
 
 def main(command):
+    # gtest_discover_tests lists the cases through the same command.
+    if "--gtest_list_tests" in command:
+        os.execvp(command[0], command)
     given = ran = None
     finished = 0
     child = subprocess.Popen(command, stdout=subprocess.PIPE)
