@@ -110,13 +110,22 @@ def start(log_path, authority=None):
     return display, server.pid
 
 
-def _handshake(address, cookie):
+def _where(address):
+    return "@" + address[1:] if address.startswith("\0") else address
+
+
+def _handshake(address, cookie, pid):
     """Opens an X connection at the socket address with the cookie, or with none when it is None, and
-    returns the process id of the server at the other end and whether it let the client in."""
+    returns whether the server let the client in; fails when the server at the other end is not the one
+    with this process id."""
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
         connection.settimeout(START_TIMEOUT)
         connection.connect(address)
         credentials = connection.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+        server = struct.unpack("3i", credentials)[0]
+        if server != pid:
+            raise RuntimeError(
+                f"{_where(address)} leads to the X server with pid {server}, not to the one started (pid {pid})")
         name = b"MIT-MAGIC-COOKIE-1" if cookie else b""
         data = cookie or b""
 
@@ -126,8 +135,7 @@ def _handshake(address, cookie):
         # The connection setup request of the X protocol, version 11.0, little-endian.
         connection.sendall(struct.pack("<cxHHHHxx", b"l", 11, 0, len(name), len(data)) + padded(name) + padded(data))
         # The reply's first byte: 0 refused, 1 accepted, 2 more authentication wanted.
-        status = connection.recv(1)
-    return struct.unpack("3i", credentials)[0], status == b"\1"
+        return connection.recv(1) == b"\1"
 
 
 def _check_own(display, pid, cookie):
@@ -138,15 +146,13 @@ def _check_own(display, pid, cookie):
     reached = 0
     for address in ("\0" + path, path):
         try:
-            server, with_cookie = _handshake(address, cookie)
-            _, without = _handshake(address, None)
+            with_cookie = _handshake(address, cookie, pid)
+            without = _handshake(address, None, pid)
         except (FileNotFoundError, ConnectionRefusedError):
             continue
-        where = "@" + path if address.startswith("\0") else path
-        if server != pid:
-            raise RuntimeError(f"{where} leads to the X server with pid {server}, not to the one started (pid {pid})")
         if not with_cookie or without:
-            raise RuntimeError(f"the X server on {display} (pid {pid}) does not hold to its cookie at {where}")
+            raise RuntimeError(
+                f"the X server on {display} (pid {pid}) does not hold to its cookie at {_where(address)}")
         reached += 1
     if not reached:
         raise RuntimeError(f"no socket of {display} leads to the X server started (pid {pid})")

@@ -73,10 +73,10 @@ def inside(helper, work, other, other_pid):
 def main(helper, work):
     os.makedirs(work, exist_ok=True)
     # Another program's server, as a desktop or another test run has it: no cookie, the display free when
-    # it started.
+    # it started; it does not reset when its last client leaves, which would refuse the next for a moment.
     read_end, write_end = os.pipe()
     other_server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", OTHER_SCREEN + "x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", OTHER_SCREEN + "x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     with os.fdopen(read_end) as number:
