@@ -6,7 +6,9 @@
 #
 # adds a test that runs under Wine: a target's executable is started by wine,
 # any other program (a driver script, say) runs as it is, with the same
-# environment. Every such test needs the fixtures of its session below: the
+# environment. A target that links GoogleTest passes only when its run went to
+# its end (cmake/GoogleTestWholeRun.cmake): one that Wine ends early, as when
+# the X display goes, may still exit with 0. Every such test needs the fixtures of its session below: the
 # bare one, or with WINDOW_MANAGER the one under openbox.
 
 # Every test program waits at its exit until its threads have started: one
@@ -87,7 +89,12 @@ function(kanvo_add_wine_test)
     set(folder ${CMAKE_BINARY_DIR}/${session})
     list(POP_FRONT arg_COMMAND program)
     if(TARGET ${program})
-        set(program ${KANVO_WINE} $<TARGET_FILE:${program}>)
+        get_target_property(libraries ${program} LINK_LIBRARIES)
+        set(whole_run)
+        if("GTest::gtest_main" IN_LIST libraries)
+            set(whole_run ${KANVO_GTEST_WHOLE_RUN})
+        endif()
+        set(program ${whole_run} ${KANVO_WINE} $<TARGET_FILE:${program}>)
     endif()
     add_test(NAME ${arg_NAME} COMMAND ${XVFB_RUN} ${folder}/xvfb.json ${program} ${arg_COMMAND})
     set_tests_properties(${arg_NAME} PROPERTIES
@@ -119,7 +126,15 @@ endfunction()
 add_test(NAME xvfb_server_gone
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_server_gone.py ${XVFB_HELPER}
         ${CMAKE_BINARY_DIR}/wine/xvfb_server_gone ${XVFB_SERVER_GONE})
-set_tests_properties(xvfb_server_gone PROPERTIES LABELS wine)
+# Its server is its own beside another's, with a /tmp of its own.
+add_test(NAME xvfb_own_server
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/xvfb_own_server.py ${XVFB_HELPER}
+        ${CMAKE_BINARY_DIR}/wine/xvfb_own_server)
+# A GoogleTest program that stops early fails, whatever its status.
+add_test(NAME gtest_whole_run
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/gtest_whole_run_test.py
+        ${PROJECT_SOURCE_DIR}/test-tools/gtest_whole_run.py)
+set_tests_properties(xvfb_server_gone xvfb_own_server gtest_whole_run PROPERTIES LABELS wine)
 
 add_executable(wine_harness_test ${KANVO_WINE_SCRIPTS}/harness_test.cpp)
 target_link_libraries(wine_harness_test PRIVATE GTest::gtest_main kanvo_options)

@@ -9,10 +9,13 @@
 #
 #   ${XVFB_RUN} <state file> <command> [<arg>...]
 #
-# or reads the display from the state file itself (its "display" entry). When
-# the server has gone, XVFB_RUN says so in one line and exits with
-# XVFB_SERVER_GONE (xvfb.py's SERVER_GONE), which such a test takes as a skip
-# (SKIP_RETURN_CODE), and <fixture>_stop fails with that line instead.
+# or reads the display and the file with the server's cookie from the state
+# file itself (its "display" and "authority" entries, for DISPLAY and
+# XAUTHORITY). When the server has gone before the command, XVFB_RUN says so in
+# one line and exits with XVFB_SERVER_GONE (xvfb.py's SERVER_GONE), which such a
+# test takes as a skip (SKIP_RETURN_CODE); when it went during the command,
+# XVFB_RUN fails with that line, whatever the command's status; and
+# <fixture>_stop fails with it.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(XVFB_HELPER ${PROJECT_SOURCE_DIR}/test-tools/xvfb.py)
 set(XVFB_RUN ${Python3_EXECUTABLE} ${XVFB_HELPER} run)

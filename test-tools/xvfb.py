@@ -1,6 +1,12 @@
 """Starts and stops a virtual X server (Debian's xvfb) on a display number that is free at run time: the
 one X display of every test that needs one, the black-box tests of kanvo and the Wine tests alike.
 
+Each server is its own: it lets in only clients that show its cookie (MIT-MAGIC-COOKIE-1, made by mcookie
+and kept with xauth, as xvfb-run does), which its clients find through XAUTHORITY, and once it is up the
+display's sockets are checked to lead to it. A private /tmp beside a shared network namespace (a chroot, a
+container on the host's network) shows a display's socket file but not the abstract socket of the same
+name, which a server elsewhere may hold and which clients try first.
+
 As a program:  xvfb.py start STATE_FILE [--window-manager] [--xft-dpi DPI]
                                           starts a server that outlives this process and records its
                                            display and process id in STATE_FILE (JSON); with
@@ -8,14 +14,17 @@ As a program:  xvfb.py start STATE_FILE [--window-manager] [--xft-dpi DPI]
                                            --xft-dpi its X resources give toolkits that density;
                xvfb.py stop STATE_FILE    stops the server recorded there and removes the file;
                xvfb.py run STATE_FILE COMMAND...
-                                          runs the command with DISPLAY set to the recorded display and
-                                           XVFB_SCREEN to its screen's size (WIDTHxHEIGHT), by which a
-                                           program under Wine tells the X screen from what Wine makes
-                                           of it.
-When the server has gone, which is the environment's fault and no test's, `run` says so in one line and
-exits with SERVER_GONE, before the command or after it failed, and `stop` says so and exits with 1.
-The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use start() and
-stop().
+                                          runs the command with DISPLAY set to the recorded display,
+                                           XAUTHORITY to the file with its cookie and XVFB_SCREEN to its
+                                           screen's size (WIDTHxHEIGHT), by which a program under Wine
+                                           tells the X screen from what Wine makes of it.
+The state file records the display, the server's process id and its authority file ("authority"), which
+the servers recorded in one folder share, one entry each, so that a client of several needs one file.
+When the server has gone before the command, `run` says so in one line and exits with SERVER_GONE, which
+the tests take as a skip; when it has gone by the command's end, whatever the command's status, `run`
+says so and fails, since a command that lost its display cannot have run to its end; `stop` says so and
+fails too. The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use
+start() and stop().
 """
 
 import argparse
@@ -24,36 +33,59 @@ import os
 import select
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 SCREEN = "1280x1024x24"
-# The exit status of `run` when the server has gone: the tests take it as a skip (cmake/Xvfb.cmake),
-# since a test cannot pass or fail without its display, and the fixture's `stop` fails the run instead.
+# The exit status of `run` when the server has gone before the command: the tests take it as a skip
+# (cmake/Xvfb.cmake), since a test cannot pass or fail without its display, and the fixture's `stop`
+# fails the run instead.
 SERVER_GONE = 77
 START_TIMEOUT = 30
 WINDOW_MANAGER = "openbox"
 
 
-def start(log_path):
-    """Starts Xvfb, waits until it accepts clients and returns (display, pid)."""
-    if shutil.which("Xvfb") is None:
-        raise RuntimeError("Xvfb is missing: install Debian's xvfb (scripts/bootstrap does)")
+def _xauth(authority, *args):
+    # xauth makes a missing file itself, but says so on its standard error.
+    os.close(os.open(authority, os.O_WRONLY | os.O_CREAT, 0o600))
+    subprocess.run(["xauth", "-q", "-f", authority, *args], check=True, stdin=subprocess.DEVNULL)
+
+
+def start(log_path, authority=None):
+    """Starts Xvfb, waits until it accepts clients and returns (display, pid). Its cookie goes into the
+    authority file (by default `xauthority` in the log's folder), which this process's XAUTHORITY then
+    names, so that its clients, in process and started from it, are let in."""
+    for tool, package in (("Xvfb", "xvfb"), ("xauth", "xauth"), ("mcookie", "util-linux")):
+        if shutil.which(tool) is None:
+            raise RuntimeError(f"{tool} is missing: install Debian's {package} (scripts/bootstrap does)")
+    authority = os.path.abspath(authority or os.path.join(os.path.dirname(log_path), "xauthority"))
+    cookie = subprocess.run(["mcookie"], capture_output=True, text=True, check=True).stdout.strip()
+    # The server reads its cookies when its first client comes, and takes every entry in its file whatever
+    # display the entry names: its file is its own, open only in the server (the clients' file holds the
+    # other servers' entries too).
+    with tempfile.TemporaryDirectory() as scratch:
+        _xauth(os.path.join(scratch, "server"), "add", ":0", ".", cookie)
+        server_auth = os.open(os.path.join(scratch, "server"), os.O_RDONLY)
     # -displayfd makes the server pick the first free display and write its number once it is ready,
     # which replaces both guessing a number and polling for the server to come up. -noreset keeps it
     # from resetting whenever its last client leaves, which would refuse connections for a moment.
     read_end, write_end = os.pipe()
     with open(log_path, "ab") as log:
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-auth", f"/dev/fd/{server_auth}", "-screen", "0", SCREEN,
+             "-nolisten", "tcp", "-noreset"],
             stdin=subprocess.DEVNULL,
             stdout=log,
             stderr=log,
-            pass_fds=(write_end,),
+            pass_fds=(write_end, server_auth),
             start_new_session=True,
         )
     os.close(write_end)
+    os.close(server_auth)
     number = b""
     deadline = time.monotonic() + START_TIMEOUT
     try:
@@ -65,12 +97,65 @@ def start(log_path):
             if not chunk:
                 raise RuntimeError(f"Xvfb exited with {server.wait()} before it was ready; see {log_path}")
             number += chunk
+        display = f":{int(number)}"
+        os.makedirs(os.path.dirname(authority), exist_ok=True)
+        _xauth(authority, "add", display, ".", cookie)
+        os.environ["XAUTHORITY"] = authority
+        _check_own(display, server.pid, bytes.fromhex(cookie))
     except BaseException:
         stop(server.pid)
         raise
     finally:
         os.close(read_end)
-    return f":{int(number)}", server.pid
+    return display, server.pid
+
+
+def _where(address):
+    return "@" + address[1:] if address.startswith("\0") else address
+
+
+def _handshake(address, cookie, pid):
+    """Opens an X connection at the socket address with the cookie, or with none when it is None, and
+    returns whether the server let the client in; fails when the server at the other end is not the one
+    with this process id."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+        connection.settimeout(START_TIMEOUT)
+        connection.connect(address)
+        credentials = connection.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+        server = struct.unpack("3i", credentials)[0]
+        if server != pid:
+            raise RuntimeError(
+                f"{_where(address)} leads to the X server with pid {server}, not to the one started (pid {pid})")
+        name = b"MIT-MAGIC-COOKIE-1" if cookie else b""
+        data = cookie or b""
+
+        def padded(field):
+            return field + b"\0" * (-len(field) % 4)
+
+        # The connection setup request of the X protocol, version 11.0, little-endian.
+        connection.sendall(struct.pack("<cxHHHHxx", b"l", 11, 0, len(name), len(data)) + padded(name) + padded(data))
+        # The reply's first byte: 0 refused, 1 accepted, 2 more authentication wanted.
+        return connection.recv(1) == b"\1"
+
+
+def _check_own(display, pid, cookie):
+    """Fails unless every socket by which a client reaches the display (the abstract one, which clients
+    try first, and the file) leads to the server with this process id, which lets in the cookie's holders
+    and no one else."""
+    path = f"/tmp/.X11-unix/X{display[1:]}"
+    reached = 0
+    for address in ("\0" + path, path):
+        try:
+            with_cookie = _handshake(address, cookie, pid)
+            without = _handshake(address, None, pid)
+        except (FileNotFoundError, ConnectionRefusedError):
+            continue
+        if not with_cookie or without:
+            raise RuntimeError(
+                f"the X server on {display} (pid {pid}) does not hold to its cookie at {_where(address)}")
+        reached += 1
+    if not reached:
+        raise RuntimeError(f"no socket of {display} leads to the X server started (pid {pid})")
 
 
 def set_xft_dpi(display, dpi):
@@ -157,15 +242,27 @@ def read_state(state_file):
         return json.load(f)["display"]
 
 
-def _runs(pid, program):
-    """Whether the process is still this program: a stale file's id may have been reused by another
-    process, which must be left alone."""
+def _started(pid):
+    """When the process started, in clock ticks since boot, or None once it has gone: with its id, what
+    tells it from a later process that the kernel gave the same id, which happens within minutes on a
+    busy machine."""
     try:
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            return os.path.basename(f.read().split(b"\0")[0]) == program.encode()
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            return int(stat.read().rpartition(")")[2].split()[19])
     # As in _gone, the process may be reaped while its file is read.
     except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+def _runs(pid, program, started):
+    """Whether the process is still this program, started then: a stale file's id may have been reused by
+    another process, another test's X server among them, which must be left alone."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            runs = os.path.basename(f.read().split(b"\0")[0]) == program.encode()
+    except (FileNotFoundError, ProcessLookupError):
         return False
+    return runs and _started(pid) == started
 
 
 def _recorded_processes(state_file):
@@ -174,45 +271,55 @@ def _recorded_processes(state_file):
         return []
     with open(state_file, encoding="utf-8") as f:
         state = json.load(f)
-    recorded = [(state.get("window_manager_pid"), WINDOW_MANAGER), (state["pid"], "Xvfb")]
-    return [pid for pid, program in recorded if pid is not None and _runs(pid, program)]
+    recorded = [
+        (state.get("window_manager_pid"), WINDOW_MANAGER, state.get("window_manager_started")),
+        (state["pid"], "Xvfb", state.get("started")),
+    ]
+    return [pid for pid, program, started in recorded if pid is not None and _runs(pid, program, started)]
 
 
 def _server_gone(state_file):
     """The line that says that the server recorded in the state file has gone, or None while it runs."""
     with open(state_file, encoding="utf-8") as f:
         state = json.load(f)
-    if _runs(state["pid"], "Xvfb"):
+    if _runs(state["pid"], "Xvfb", state.get("started")):
         return None
     return f"xvfb: the X server on {state['display']} (pid {state['pid']}) went away during the test"
 
 
 def run(state_file, command):
-    """Runs the command on the display recorded in the state file and exits with its status."""
+    """Runs the command on the display recorded in the state file and exits with its status, or fails
+    when the server has gone by the command's end."""
     if not os.path.exists(state_file):
         sys.exit(f"xvfb: no display running ({state_file} is missing); the test lacks its Xvfb fixture")
-    os.environ["DISPLAY"] = read_state(state_file)
+    with open(state_file, encoding="utf-8") as f:
+        state = json.load(f)
+    os.environ["DISPLAY"] = state["display"]
+    os.environ["XAUTHORITY"] = state["authority"]
     os.environ["XVFB_SCREEN"] = SCREEN.rpartition("x")[0]
-    if not (gone := _server_gone(state_file)):
-        child = subprocess.Popen(command)
-        # ctest ends a test that outlasts its time with SIGTERM, which the command must get.
-        signal.signal(signal.SIGTERM, lambda number, frame: child.send_signal(number))
-        status = child.wait()
-        if status == 0 or not (gone := _server_gone(state_file)):
-            sys.exit(status if status >= 0 else 128 - status)
-    print(gone, file=sys.stderr)
-    sys.exit(SERVER_GONE)
+    if gone := _server_gone(state_file):
+        print(gone, file=sys.stderr)
+        sys.exit(SERVER_GONE)
+    child = subprocess.Popen(command)
+    # ctest ends a test that outlasts its time with SIGTERM, which the command must get.
+    signal.signal(signal.SIGTERM, lambda number, frame: child.send_signal(number))
+    status = child.wait()
+    # A program that loses its display may still end with 0, as one under Wine does.
+    if gone := _server_gone(state_file):
+        sys.exit(gone)
+    sys.exit(status if status >= 0 else 128 - status)
 
 
 def _start_recorded(state_file, window_manager, xft_dpi):
     log_path = state_file + ".log"
     display, pid = start(log_path)
-    state = {"display": display, "pid": pid}
+    state = {"display": display, "pid": pid, "started": _started(pid), "authority": os.environ["XAUTHORITY"]}
     try:
         if xft_dpi is not None:
             set_xft_dpi(display, xft_dpi)
         if window_manager:
             state["window_manager_pid"] = start_window_manager(display, log_path)
+            state["window_manager_started"] = _started(state["window_manager_pid"])
     except BaseException:
         stop(pid)
         raise

@@ -1,6 +1,7 @@
-"""The harness's word when its X server goes away: `xvfb.py run` says so in one line and exits with the
-status that the tests take as a skip, whether the server went during the command, which then failed, or
-before it, and `xvfb.py stop` says so and fails. A command that passes is left alone.
+"""The harness's word when its X server goes away: `xvfb.py run` says so in one line and fails when the
+server went during the command, whatever the command's status, 0 included; it exits with the status that
+the tests take as a skip when the server went before it, and `xvfb.py stop` says so and fails. A command
+that passes is left alone.
 
     xvfb_server_gone.py XVFB_PY WORK_DIR SERVER_GONE
 """
@@ -10,8 +11,8 @@ import os
 import subprocess
 import sys
 
-# Kills the server and fails once it is gone (a zombie's command line reads empty), as a test does
-# that loses its display.
+# Kills the server and, once it is gone (a zombie's command line reads empty), ends with the status
+# given, as a test does that loses its display: a program under Wine may then end with 0.
 KILL_SERVER = """
 import os, sys, time
 pid = int(sys.argv[1])
@@ -21,7 +22,7 @@ try:
         time.sleep(0.01)
 except (FileNotFoundError, ProcessLookupError):
     pass
-sys.exit(1)
+sys.exit(int(sys.argv[2]))
 """
 
 
@@ -38,19 +39,24 @@ def main(helper, work, server_gone):
                      f"instead of {status} after\n{said}")
         print(f"ok: {what}")
 
-    started = xvfb("start", state)
-    if started.returncode != 0:
-        sys.exit(f"FAILED: xvfb.py start: {started.stderr}")
-    with open(state, encoding="utf-8") as f:
-        server = json.load(f)
-    line = f"xvfb: the X server on {server['display']} (pid {server['pid']}) went away during the test\n"
-    check(xvfb("run", state, sys.executable, "-c", "pass"), 0, "", "a command that passes on the server")
-    check(xvfb("run", state, sys.executable, "-c", KILL_SERVER, str(server["pid"])), server_gone, line,
-          "a command that fails as the server goes is told as the server's going")
-    check(xvfb("run", state, sys.executable, "-c", "pass"), server_gone, line,
-          "a command is not run once the server has gone")
-    check(xvfb("stop", state), 1, line, "the server's stop fails with the same one line")
+    def start():
+        started = xvfb("start", state)
+        if started.returncode != 0:
+            sys.exit(f"FAILED: xvfb.py start: {started.stderr}")
+        with open(state, encoding="utf-8") as f:
+            server = json.load(f)
+        return server, f"xvfb: the X server on {server['display']} (pid {server['pid']}) went away during the test\n"
 
+    server, line = start()
+    check(xvfb("run", state, sys.executable, "-c", "pass"), 0, "", "a command that passes on the server")
+    for status in (0, 1):
+        check(xvfb("run", state, sys.executable, "-c", KILL_SERVER, str(server["pid"]), str(status)), 1, line,
+              f"a command that loses the server and exits with {status} fails with the server's going")
+        check(xvfb("run", state, sys.executable, "-c", "pass"), server_gone, line,
+              "a command is not run once the server has gone")
+        check(xvfb("stop", state), 1, line, "the server's stop fails with the same one line")
+        server, line = start()
+    check(xvfb("stop", state), 0, "", "a server that stayed stops")
 
 if __name__ == "__main__":
     main(sys.argv[1], sys.argv[2], int(sys.argv[3]))

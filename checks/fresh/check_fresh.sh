@@ -50,7 +50,11 @@ done
 if [ "${1:-}" != --inside ]; then
     [ "$(id -u)" -eq 0 ] || fail "must run as root, to make the root and its namespaces"
     command -v debootstrap >/dev/null || fail "debootstrap is missing: scripts/bootstrap test installs it"
-    exec unshare --mount --pid --fork --mount-proc --propagation private "$0" --inside "${profiles[@]}"
+    namespaces=(unshare --mount --pid --fork --mount-proc --propagation private)
+    # As in a chroot whose root is no mount point, where the propagation cannot change.
+    "${namespaces[@]}" true ||
+        fail "the mount and PID namespaces could not be made (${namespaces[*]} exited with status $?)"
+    exec "${namespaces[@]}" "$0" --inside "${profiles[@]}"
 fi
 
 # The archive of the machine's own apt sources that holds bookworm's main.
@@ -66,7 +70,10 @@ started=$SECONDS
 if ! debootstrap --variant=minbase --cache-dir="$host_archives" bookworm "$work/base" "$mirror" \
     >"$work/debootstrap.log" 2>&1; then
     tail -n 5 "$work/debootstrap.log" >&2
-    fail "debootstrap could not make the root from $mirror: is the archive reachable? (build/fresh/debootstrap.log)"
+    # Its downloads fail with these; anything else is the root's making.
+    grep -Eq "^E: (Failed getting release|Couldn't download)" "$work/debootstrap.log" &&
+        fail "debootstrap could not download from $mirror: is the archive reachable? (build/fresh/debootstrap.log)"
+    fail "debootstrap could not make the root (build/fresh/debootstrap.log)"
 fi
 # The machine's own sources, so that the root reaches the archive as the
 # machine does, the security and update suites among them.
@@ -85,22 +92,25 @@ git clone --quiet --no-hardlinks "$PWD" "$work/base/home/kanvo/$checkout"
 chroot "$work/base" chown -R kanvo:kanvo /home/kanvo/Documents
 say "the root holds $(chroot "$work/base" dpkg-query -W -f='.\n' | wc -l) packages ($((SECONDS - started))s)"
 
+# A mount for a profile's root; a failure names it.
+mounted() { mount "$@" || fail "could not mount ${*: -1} (mount $*)"; }
+
 # Lays out PROFILE's copy of the bare root at $work/PROFILE/root, with its own
 # /proc, /dev/pts, /dev/shm and /run, and apt's package cache in a folder of
 # its own that starts with hard links to the machine's downloaded packages.
 make_root() {
     local dir=$work/$1
     mkdir -p "$dir/upper" "$dir/overlay-work" "$dir/root" "$dir/archives/partial"
-    mount -t overlay overlay -o "lowerdir=$work/base,upperdir=$dir/upper,workdir=$dir/overlay-work" "$dir/root"
-    mount -t proc proc "$dir/root/proc"
-    mount -t sysfs -o ro sysfs "$dir/root/sys"
-    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$dir/root/dev/pts"
-    mount -t tmpfs tmpfs "$dir/root/dev/shm"
-    mount -t tmpfs tmpfs "$dir/root/run"
+    mounted -t overlay overlay -o "lowerdir=$work/base,upperdir=$dir/upper,workdir=$dir/overlay-work" "$dir/root"
+    mounted -t proc proc "$dir/root/proc"
+    mounted -t sysfs -o ro sysfs "$dir/root/sys"
+    mounted -t devpts -o newinstance,ptmxmode=0666 devpts "$dir/root/dev/pts"
+    mounted -t tmpfs tmpfs "$dir/root/dev/shm"
+    mounted -t tmpfs tmpfs "$dir/root/run"
     # Links need the build and the machine's cache on one file system; where
     # they are not, apt downloads what the profile needs.
     find "$host_archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$dir/archives" {} + 2>/dev/null || true
-    mount --bind "$dir/archives" "$dir/root/var/cache/apt/archives"
+    mounted --bind "$dir/archives" "$dir/root/var/cache/apt/archives"
 }
 
 # Runs a command in PROFILE's root, as root or (with --user) as the root's
@@ -132,10 +142,10 @@ download() {
     [ "$profile" != test ] || architectures+=(-o APT::Architectures::=i386)
     mapfile -t packages < <(chroot "$root" "/root/$checkout/scripts/bootstrap" --list "$profile")
     chroot "$root" apt-get "${architectures[@]}" update --error-on=any ||
-        fail "$profile: apt-get update could not reach the archive that the machine's sources name"
+        fail "$profile: apt-get update failed, with the sources that the machine's name (its errors above)"
     chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get "${architectures[@]}" install --download-only \
         -y --no-install-recommends "${packages[@]}" ||
-        fail "$profile: apt-get could not download the profile's packages from the archive"
+        fail "$profile: apt-get install --download-only failed for the profile's packages (its errors above)"
     # What this run downloaded, kept for the next one.
     find "$work/$profile/archives" -maxdepth 1 -name '*.deb' -links 1 -exec cp -l -n -t "$host_archives" {} + \
         2>/dev/null || true

@@ -54,9 +54,14 @@ def process_status_kib(pid, field):
 
 
 def display_in(state_file):
-    """The display that `xvfb.py start` (test-tools/xvfb.py, the tests' Xvfb helper) recorded in its state file."""
+    """The display that `xvfb.py start` (test-tools/xvfb.py, the tests' Xvfb helper) recorded in its state file.
+    The server lets in only the holders of its cookie: XAUTHORITY names the file with it from now on, for
+    the connections of this process and of the programs it starts, the same file for the servers
+    recorded in one folder."""
     with open(state_file, encoding="utf-8") as f:
-        return json.load(f)["display"]
+        state = json.load(f)
+    os.environ["XAUTHORITY"] = state["authority"]
+    return state["display"]
 
 
 def program_environment(display):
