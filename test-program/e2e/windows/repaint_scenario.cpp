@@ -52,6 +52,11 @@ std::string faultOf(const Capture &memo, HWND window)
     return {};
 }
 
+// Longer than Wine takes to hand a finished drawing to the X server on a
+// busy machine; a memo that a run left blank, or without its scroll bar,
+// stays so.
+constexpr DWORD drawingSettles = 500;
+
 LRESULT reply(HWND window, UINT message)
 {
     DWORD_PTR result = 0;
@@ -89,10 +94,20 @@ void scenarios::repaint(const Subject &kanvo)
     std::string firstFault;
     int notAtTop = 0;
     for (int press = 1; press <= presses; ++press) {
-        // The press returns once the run is over; the capture follows at once.
+        // The press returns once the run is over, but Wine hands the memo's
+        // drawing to the X server only when the program next waits for
+        // messages: a capture at once may find it half drawn. A fault is
+        // what the screen still shows a moment later.
         clickByMessage(form.button);
-        const Capture shown = captureScreen(memo);
-        const std::string fault = faultOf(shown, form.memo);
+        Capture shown;
+        std::string fault;
+        eventually(
+            [&] {
+                shown = captureScreen(memo);
+                fault = faultOf(shown, form.memo);
+                return fault.empty();
+            },
+            drawingSettles);
         if (!fault.empty()) {
             ++faulty;
             const std::wstring kept = L"kanvo-fault-after-press-" + std::to_wstring(press) + L".bmp";
