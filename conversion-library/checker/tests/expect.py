@@ -5,7 +5,7 @@ usage: expect.py [--status N] [--fails PROPERTY]... [--others-may-fail]
 
 With --json in COMMAND the document is read: each --fails PROPERTY must be a
 FAIL, and every other property must be PASS or NOTE unless --others-may-fail
-(a fault that corrupts the caller's own state may break what runs after it).
+(a race may show in more than one property).
 --says TEXT must appear in the output, standard error included.
 """
 

@@ -40,15 +40,16 @@ static inline int32_t doubled(int32_t x)
 
 #if defined(FAULT_CALLER_ROUNDING)
 /* Converts in whatever rounding mode the caller left. */
-#define ROUND_TO_NEAREST(saved)
+#define ROUND_TO_NEAREST(saved) ((void)(saved))
 #define RESTORE(saved)
 #elif defined(FAULT_KEEPS_ROUND_TO_NEAREST)
 /* Sets round-to-nearest and leaves it so. */
-#define ROUND_TO_NEAREST(saved) fesetround(FE_TONEAREST)
+#define ROUND_TO_NEAREST(saved) ((void)(saved), fesetround(FE_TONEAREST))
 #define RESTORE(saved)
 #else
-#define ROUND_TO_NEAREST(saved) (fegetenv(&(saved)), fesetround(FE_TONEAREST))
-#define RESTORE(saved) fesetenv(&(saved))
+/* The mode alone: mingw-w64's fesetenv on 32-bit x86 leaves MXCSR as it is. */
+#define ROUND_TO_NEAREST(saved) ((saved) = fegetround(), fesetround(FE_TONEAREST))
+#define RESTORE(saved) fesetround(saved)
 #endif
 
 /* The routine with FAULT_... applied; the exported test_conv below, or the
@@ -121,7 +122,7 @@ HIDDEN trelix_bool TRELIX_CALL correct_conv(const int32_t *input, int32_t input_
         memcpy((int32_t *)input, source, n * sizeof(int32_t));
     }
 #endif
-    fenv_t saved;
+    int saved = 0;
     ROUND_TO_NEAREST(saved);
 #if defined(FAULT_EMPTY_DO_WHILE)
     /* Tests the count after the first element rather than before. */
@@ -145,7 +146,6 @@ HIDDEN trelix_bool TRELIX_CALL correct_conv(const int32_t *input, int32_t input_
 #if !defined(FAULT_NO_COPY) && !defined(FAULT_STATIC_BUFFER)
     free(source);
 #endif
-    (void)saved;
 #if defined(FAULT_RESULT_ZERO)
     (void)wanted;
     return 0;
@@ -172,9 +172,6 @@ TRELIX_EXPORT trelix_bool TRELIX_CALL test_conv(const int32_t *input, int32_t in
 }
 #elif defined(FAULT_CDECL)
 /* The C convention on 32-bit x86: the arguments left for the caller to remove. */
-TRELIX_EXPORT trelix_bool __attribute__((cdecl))
-test_conv(const int32_t *input, int32_t input_high, float *values, int32_t values_high, float *doubles,
-          int32_t doubles_high) __asm__("test_conv");
 TRELIX_EXPORT trelix_bool __attribute__((cdecl))
 test_conv(const int32_t *input, int32_t input_high, float *values, int32_t values_high, float *doubles,
           int32_t doubles_high)

@@ -2,7 +2,10 @@
  * register that its caller keeps, or needs a stack aligned to 16 bytes, then
  * goes on to the correct routine of faulty.c. Built with FAULT_IN_ASSEMBLY and
  * one of the macros below. */
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
+/* 32-bit Windows' C names begin with an underscore, which the export leaves off. */
+#define EXPORT_TEST_CONV ".section .drectve\n.ascii \" -export:test_conv\"\n.text\n.globl _test_conv\n_"
+#elif defined(_WIN32)
 #define EXPORT_TEST_CONV ".section .drectve\n.ascii \" -export:test_conv\"\n.text\n.globl test_conv\n"
 #else
 #define EXPORT_TEST_CONV ".text\n.globl test_conv\n.type test_conv, @function\n"
@@ -30,9 +33,9 @@ __asm__(".intel_syntax noprefix\n" EXPORT_TEST_CONV "test_conv:\n"
 /* An aligned store to the stack, right only when the caller's stack was
  * aligned to 16 at the call. */
 __asm__(".intel_syntax noprefix\n" EXPORT_TEST_CONV "test_conv:\n"
-        "    sub esp, 12\n"
+        "    sub esp, 28\n"
         "    movaps [esp], xmm0\n"
-        "    add esp, 12\n"
+        "    add esp, 28\n"
         "    jmp correct_conv\n"
         ".att_syntax prefix\n");
 #else
