@@ -141,10 +141,10 @@ int main(int argc, char **argv)
         const check::Outcome outcome = platform::run_isolated(i, invocation, library);
         failed = failed || outcome.status == check::Status::fail;
         if (json) {
-            entries += std::string(entries.empty() ? "" : ",\n") +
-                       "    {\"name\": " + json_string(properties[i].name) + ", \"status\": \"" +
-                       check::status_word(outcome.status) + "\", \"detail\": " + json_string(outcome.detail) +
-                       "}";
+            entries += entries.empty() ? "" : ",\n";
+            entries += R"(    {"name": )" + json_string(properties[i].name);
+            entries += R"(, "status": ")" + std::string(check::status_word(outcome.status));
+            entries += R"(", "detail": )" + json_string(outcome.detail) + "}";
         } else {
             std::printf("%s  %s: %s\n", check::status_word(outcome.status), properties[i].name,
                         outcome.detail.c_str());
@@ -152,10 +152,19 @@ int main(int argc, char **argv)
         }
     }
     if (json) {
-        std::printf(
-            "{\n  \"library\": %s,\n  \"quick\": %s,\n  \"passed\": %s,\n  \"properties\": [\n%s\n  ]\n}\n",
-            json_string(library.file).c_str(), quick ? "true" : "false", failed ? "false" : "true",
-            entries.c_str());
+        std::printf("{\n");
+        std::printf(R"(  "library": %s,)"
+                    "\n",
+                    json_string(library.file).c_str());
+        std::printf(R"(  "quick": %s,)"
+                    "\n",
+                    quick ? "true" : "false");
+        std::printf(R"(  "passed": %s,)"
+                    "\n",
+                    failed ? "false" : "true");
+        std::printf(R"(  "properties": [)"
+                    "\n%s\n  ]\n}\n",
+                    entries.c_str());
     }
     return failed ? exit_failed : 0;
 }

@@ -64,6 +64,14 @@ Outcome fail(std::string detail)
     return {Status::fail, std::move(detail)};
 }
 
+// A failure in a named scene: "scene: what went wrong".
+Outcome fail_in(std::string scene, const std::string &wrong)
+{
+    scene += ": ";
+    scene += wrong;
+    return fail(std::move(scene));
+}
+
 std::uint32_t bits_of(float f)
 {
     return std::bit_cast<std::uint32_t>(f);
@@ -390,7 +398,7 @@ Outcome empty_arrays(Routine routine, bool /*quick*/)
     const GuardedMemory none_in(0);
     const GuardedMemory none_values(0);
     const GuardedMemory none_doubles(0);
-    auto *in = reinterpret_cast<const std::int32_t *>(none_in.begin());
+    const auto *in = reinterpret_cast<const std::int32_t *>(none_in.begin());
     auto *v = reinterpret_cast<float *>(none_values.begin());
     auto *d = reinterpret_cast<float *>(none_doubles.begin());
     watch(0, {"input", reinterpret_cast<std::uintptr_t>(in), 4, -1, false});
@@ -447,13 +455,13 @@ Outcome overlap(Routine routine, bool /*quick*/)
                 std::vector<float> apart(n, std::bit_cast<float>(unwritten));
                 const auto high = static_cast<std::int32_t>(n - 1);
                 const auto at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(n) + offset);
-                auto *in = reinterpret_cast<std::int32_t *>(&shared[n]);
+                const auto *in = reinterpret_cast<const std::int32_t *>(&shared[n]);
                 auto *out = reinterpret_cast<float *>(&shared[at]);
                 float *values = on_values ? out : apart.data();
                 float *doubles = on_values ? apart.data() : out;
                 call(routine, in, high, values, high, doubles, high);
                 if (std::string wrong = differs_from(own, values, doubles); !wrong.empty()) {
-                    return fail(scene + ": " + wrong);
+                    return fail_in(scene, wrong);
                 }
                 for (std::size_t i = 0; i < shared.size(); ++i) {
                     if ((i < at || i >= at + n) && shared[i] != on_entry[i]) {
@@ -489,8 +497,8 @@ struct GuardedCall {
         const std::vector<std::int32_t> mixed = mixed_inputs(input_n, 3);
         std::copy(mixed.begin(), mixed.end(), input.data);
         input.memory.make_read_only();
-        std::fill_n(reinterpret_cast<std::uint32_t *>(values.data), values_n, unwritten);
-        std::fill_n(reinterpret_cast<std::uint32_t *>(doubles.data), doubles_n, unwritten);
+        std::fill(values.data, values.data + values_n, std::bit_cast<float>(unwritten));
+        std::fill(doubles.data, doubles.data + doubles_n, std::bit_cast<float>(unwritten));
         watch(0, {"input", reinterpret_cast<std::uintptr_t>(input.data), 4, high(input_n), true});
         watch(1, {"values", reinterpret_cast<std::uintptr_t>(values.data), 4, high(values_n), false});
         watch(2, {"doubles", reinterpret_cast<std::uintptr_t>(doubles.data), 4, high(doubles_n), false});
@@ -514,7 +522,7 @@ Outcome bounds(Routine routine, bool /*quick*/)
             const auto high = static_cast<std::int32_t>(n - 1);
             call(routine, c.input.data, high, c.values.data, high, c.doubles.data, high);
             if (std::string wrong = differs_from(own, c.values.data, c.doubles.data); !wrong.empty()) {
-                return fail(scene + ": " + wrong);
+                return fail_in(scene, wrong);
             }
         }
     }
@@ -673,7 +681,7 @@ template <typename Check> Outcome under_every_mode(Routine routine, Check check,
             set_rounding(m.before, mode, flush);
             m.run(routine);
             if (std::string wrong = check(m); !wrong.empty()) {
-                return fail(scene + ": " + wrong);
+                return fail_in(scene, wrong);
             }
         }
     }
@@ -722,7 +730,7 @@ Outcome stack_alignment(Routine routine, bool /*quick*/)
         note_call(scene.c_str());
         m.run(routine, misalignment);
         if (std::string wrong = m.wrong(); !wrong.empty()) {
-            return fail(scene + ": " + wrong);
+            return fail_in(scene, wrong);
         }
     }
     return pass("the same results from a stack aligned to 4 bytes only");

@@ -139,7 +139,7 @@ CrashText &CrashText::place(std::uintptr_t address, bool write)
             continue;
         }
         const auto offset = static_cast<std::int64_t>(address - r.begin);
-        const std::int64_t size = static_cast<std::int64_t>(r.element_size);
+        const auto size = static_cast<std::int64_t>(r.element_size);
         const std::int64_t index = offset >= 0 ? offset / size : -((-offset + size - 1) / size);
         add(", ").add(r.name).add("[").dec(index).add("] (highest index ").dec(r.high).add(")");
         if (write && r.read_only && index >= 0 && index <= r.high) {

@@ -68,7 +68,7 @@ void on_fault(int signal, siginfo_t *info, void *context)
 void watch_faults()
 {
     // Its own stack, so that a routine that overran its stack is reported too.
-    static std::array<char, 64 * 1024> alternate{};
+    static std::array<char, std::size_t{64} * 1024> alternate{};
     stack_t stack{};
     stack.ss_sp = alternate.data();
     stack.ss_size = alternate.size();

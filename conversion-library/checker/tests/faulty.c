@@ -23,17 +23,17 @@
 #define HIDDEN
 #endif
 
-static inline size_t usable(const void *address, int32_t high)
+__attribute__((unused)) static size_t usable(const void *address, int32_t high)
 {
     return address != NULL && high >= 0 ? (size_t)high + 1 : 0;
 }
 
-static inline size_t smallest(size_t a, size_t b)
+__attribute__((unused)) static size_t smallest(size_t a, size_t b)
 {
     return a < b ? a : b;
 }
 
-static inline int32_t doubled(int32_t x)
+__attribute__((unused)) static int32_t doubled(int32_t x)
 {
     return (int32_t)((uint32_t)x * 2U);
 }
@@ -78,7 +78,8 @@ HIDDEN trelix_bool TRELIX_CALL correct_conv(const int32_t *input, int32_t input_
 #endif
 #if defined(FAULT_REMEMBERS_LAST_CALL)
     /* Skips a call whose arrays look converted already, judged by three elements. */
-    if (n > 2 && values[0] == (float)input[0] && values[n / 2] == (float)input[n / 2] &&
+    const size_t middle = n / 2;
+    if (n > 2 && values[0] == (float)input[0] && values[middle] == (float)input[middle] &&
         values[n - 1] == (float)input[n - 1] && doubles[n - 1] == (float)doubled(input[n - 1])) {
         return 1;
     }
