@@ -101,16 +101,14 @@ HIDDEN trelix_bool TRELIX_CALL correct_conv(const int32_t *input, int32_t input_
     }
 #endif
 #if defined(FAULT_READS_PAST_TAIL)
-    /* Copies eight at a time from eight elements on, the last eight past the end. */
-    size_t i = 0;
-    if (n >= 8) {
-        for (; i < n; i += 8) {
-            int32_t block[8];
-            memcpy(block, input + i, sizeof block);
-            memcpy(source + i, block, sizeof block[0] * (n - i < 8 ? n - i : 8));
+    /* Reads eight at a time once there are eight, the last eight past the end. */
+    for (size_t i = 0; i < n; i += 8) {
+        const size_t block = n >= 8 ? 8 : n;
+        int32_t eight[8];
+        for (size_t k = 0; k < block; ++k) {
+            eight[k] = input[i + k];
         }
-    } else {
-        memcpy(source, input, n * sizeof(int32_t));
+        memcpy(source + i, eight, sizeof eight[0] * (n - i < block ? n - i : block));
     }
 #elif !defined(FAULT_NO_COPY)
     if (n > 0) {
