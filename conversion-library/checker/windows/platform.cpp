@@ -138,6 +138,7 @@ std::vector<std::string> arguments(int /*argc*/, char ** /*argv*/)
     int count = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i) {
         out.push_back(utf8_of(wide[i]));
     }
