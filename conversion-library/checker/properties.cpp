@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <bit>
 #include <chrono>
 #include <cinttypes>
@@ -781,38 +782,57 @@ Outcome order_of_calls(Routine routine, bool /*quick*/)
 
 Outcome threads(Routine routine, bool quick)
 {
-    const unsigned count = std::max(4U, processors());
-    const int rounds = quick ? 200 : 2000;
-    constexpr std::size_t sets = 4;
+    // Calls long enough that they overlap even where waking a thread takes
+    // longer than a short call would.
+    const unsigned count = std::clamp(processors(), 4U, 8U);
+    // At least so many rounds and so long: a busy machine runs fewer calls
+    // at once, and so gets more rounds.
+    const int least_rounds = quick ? 100 : 1000;
+    const auto least_time = std::chrono::milliseconds(quick ? 300 : 3000);
+    constexpr std::size_t n = std::size_t{1} << 18;
+    constexpr std::size_t sets = 2;
     // Each thread's inputs and what they give alone, worked out first.
     std::vector<Arrays> own;
     for (unsigned t = 0; t < count; ++t) {
         for (std::size_t k = 0; k < sets; ++k) {
-            own.push_back(alone(routine, mixed_inputs(4096, static_cast<std::uint32_t>(t * sets + k + 100))));
+            own.push_back(alone(routine, mixed_inputs(n, static_cast<std::uint32_t>(t * sets + k + 100))));
         }
     }
     note_call("threads calling at once");
     std::mutex mutex;
     std::string wrong;
-    std::atomic<unsigned> ready{0};
+    // Every round's calls start together, so that they overlap however busy
+    // the machine is, rather than one thread's running before the next starts.
+    // The last to arrive decides whether there is another round.
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    bool more = true;
+    std::barrier round(static_cast<std::ptrdiff_t>(count), [&]() noexcept {
+        ++rounds;
+        more = rounds <= least_rounds || std::chrono::steady_clock::now() - start < least_time;
+    });
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < count; ++t) {
         workers.emplace_back([&, t] {
-            Arrays a(4096);
-            ++ready;
-            while (ready < count) {
-                std::this_thread::yield();
-            }
-            for (int k = 0; k < rounds; ++k) {
-                const Arrays &expected = own[t * sets + static_cast<std::size_t>(k) % sets];
+            Arrays a(n);
+            bool failed = false;
+            for (std::size_t k = 0;; ++k) {
+                const Arrays &expected = own[t * sets + k % sets];
                 a.input = expected.input;
+                round.arrive_and_wait();
+                if (!more) {
+                    return;
+                }
+                if (failed) {
+                    continue;
+                }
                 a.call(routine);
                 if (std::string w = differs_from(expected, a.values.data(), a.doubles.data()); !w.empty()) {
+                    failed = true;
                     const std::lock_guard lock(mutex);
                     if (wrong.empty()) {
-                        wrong = format("thread %u of %u, call %d: %s", t + 1, count, k + 1, w.c_str());
+                        wrong = format("thread %u of %u, call %zu: %s", t + 1, count, k + 1, w.c_str());
                     }
-                    return;
                 }
             }
         });
@@ -823,8 +843,9 @@ Outcome threads(Routine routine, bool quick)
     if (!wrong.empty()) {
         return fail(wrong);
     }
-    return pass(format("%u threads, %d calls each on arrays of their own, each got what it would alone",
-                       count, rounds));
+    return pass(
+        format("%u threads, %d calls each at once on arrays of their own, each got what it would alone",
+               count, rounds - 1));
 }
 
 // --- speed -------------------------------------------------------------------

@@ -17,6 +17,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#define YIELD() Sleep(0)
+#else
+#include <sched.h>
+#define YIELD() sched_yield()
+#endif
+
 #if defined(__GNUC__) && !defined(_WIN32)
 #define HIDDEN __attribute__((visibility("hidden")))
 #else
@@ -89,7 +97,7 @@ HIDDEN trelix_bool TRELIX_CALL correct_conv(const int32_t *input, int32_t input_
     const int32_t *source = input;
 #elif defined(FAULT_STATIC_BUFFER)
     /* One copy for every caller, however many call at once. */
-    static int32_t shared[1 << 17];
+    static int32_t shared[1 << 20];
     int32_t *source = shared;
     if (n > sizeof shared / sizeof shared[0]) {
         return 0;
@@ -114,6 +122,12 @@ HIDDEN trelix_bool TRELIX_CALL correct_conv(const int32_t *input, int32_t input_
     if (n > 0) {
         memcpy(source, input, n * sizeof(int32_t));
     }
+#endif
+#if defined(FAULT_STATIC_BUFFER)
+    /* Gives up the processor between filling the buffer and reading it, as a
+     * call into the system would, so that another thread overwrites it even
+     * where the threads share one processor. */
+    YIELD();
 #endif
 #if defined(FAULT_WRITES_INPUT)
     /* Writes the caller's input back from the copy: the same bytes. */
