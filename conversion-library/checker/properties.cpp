@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <bit>
 #include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -780,6 +780,44 @@ Outcome order_of_calls(Routine routine, bool /*quick*/)
     return pass("the same results whatever came before, on the same arrays and on others");
 }
 
+// Rounds of calls that every thread starts together; the last thread to
+// arrive at a round decides whether there is another. A mutex and a condition
+// variable, as GCC 12's std::barrier can hang where waiting on an atomic is
+// emulated (mingw-w64).
+class Rounds {
+public:
+    Rounds(unsigned threads, int least, std::chrono::milliseconds least_time)
+        : threads_(threads), least_(least), until_(std::chrono::steady_clock::now() + least_time)
+    {
+    }
+    // Waits for every thread; false when the rounds are over.
+    bool next()
+    {
+        std::unique_lock lock(mutex_);
+        const int round = started_;
+        if (++arrived_ == threads_) {
+            arrived_ = 0;
+            ++started_;
+            more_ = started_ <= least_ || std::chrono::steady_clock::now() < until_;
+            changed_.notify_all();
+        } else {
+            changed_.wait(lock, [&] { return started_ != round; });
+        }
+        return more_;
+    }
+    int done() const { return started_ - 1; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned threads_;
+    unsigned arrived_ = 0;
+    int least_;
+    std::chrono::steady_clock::time_point until_;
+    int started_ = 0;
+    bool more_ = true;
+};
+
 Outcome threads(Routine routine, bool quick)
 {
     // Calls long enough that they overlap even where waking a thread takes
@@ -803,14 +841,7 @@ Outcome threads(Routine routine, bool quick)
     std::string wrong;
     // Every round's calls start together, so that they overlap however busy
     // the machine is, rather than one thread's running before the next starts.
-    // The last to arrive decides whether there is another round.
-    const auto start = std::chrono::steady_clock::now();
-    int rounds = 0;
-    bool more = true;
-    std::barrier round(static_cast<std::ptrdiff_t>(count), [&]() noexcept {
-        ++rounds;
-        more = rounds <= least_rounds || std::chrono::steady_clock::now() - start < least_time;
-    });
+    Rounds rounds(count, least_rounds, least_time);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < count; ++t) {
         workers.emplace_back([&, t] {
@@ -819,8 +850,7 @@ Outcome threads(Routine routine, bool quick)
             for (std::size_t k = 0;; ++k) {
                 const Arrays &expected = own[t * sets + k % sets];
                 a.input = expected.input;
-                round.arrive_and_wait();
-                if (!more) {
+                if (!rounds.next()) {
                     return;
                 }
                 if (failed) {
@@ -845,7 +875,7 @@ Outcome threads(Routine routine, bool quick)
     }
     return pass(
         format("%u threads, %d calls each at once on arrays of their own, each got what it would alone",
-               count, rounds - 1));
+               count, rounds.done()));
 }
 
 // --- speed -------------------------------------------------------------------
