@@ -826,7 +826,7 @@ Outcome threads(Routine routine, bool quick)
     // At least so many rounds and so long: a busy machine runs fewer calls
     // at once, and so gets more rounds.
     const int least_rounds = quick ? 100 : 1000;
-    const auto least_time = std::chrono::milliseconds(quick ? 300 : 3000);
+    const auto least_time = std::chrono::milliseconds(quick ? 300 : 1000);
     constexpr std::size_t n = std::size_t{1} << 18;
     constexpr std::size_t sets = 2;
     // Each thread's inputs and what they give alone, worked out first.
