@@ -183,9 +183,18 @@ check::Outcome run_isolated(std::size_t index, const Invocation &invocation, con
     startup.hStdOutput = write_end;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
-    const DWORD start_error = GetLastError();
+    // A start that fails is tried again: Wine on a busy machine may fail one
+    // with an internal error, which says nothing of the routine.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 3 && started == 0; ++attempt) {
+        if (attempt > 0) {
+            Sleep(200);
+        }
+        started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &process);
+        start_error = GetLastError();
+    }
     CloseHandle(write_end);
     if (started == 0) {
         CloseHandle(read_end);
