@@ -1,6 +1,6 @@
-# Packages: a ZIP archive for each Windows architecture, and for Linux three
+# Packages: a ZIP archive for each Windows architecture, and for Linux four
 # Debian packages, one for each install component (libtrelix1, libtrelix-dev,
-# kanvo). `cpack --config <build>/CPackConfig.cmake` builds what fits the build
+# kanvo, trelix-check). `cpack --config <build>/CPackConfig.cmake` builds what fits the build
 # tree. Every package carries the license.
 set(CPACK_PACKAGE_NAME kanvo)
 set(CPACK_PACKAGE_VENDOR "Kanvo project")
@@ -37,7 +37,7 @@ if(WIN32)
         configure_file(${source} ${PROJECT_BINARY_DIR}/packaging/${name} @ONLY NEWLINE_STYLE CRLF)
         install(FILES ${PROJECT_BINARY_DIR}/packaging/${name} DESTINATION .)
     endforeach()
-    set(package_holds bin/trelix.dll include/trelix.h lib/libtrelix.dll.a lib/trelix.lib lib/trelix.def
+    set(package_holds bin/trelix.dll bin/trelix-check.exe include/trelix.h lib/libtrelix.dll.a lib/trelix.lib lib/trelix.def
         lib/cmake/Trelix/TrelixConfig.cmake README.txt LICENSE.txt)
     if(TARGET kanvo)
         list(APPEND package_holds bin/kanvo.exe)
@@ -52,7 +52,7 @@ else()
     set(CPACK_EXTERNAL_ENABLE_STAGING ON)
     set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/debian/build-packages.cmake)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-    set(CPACK_COMPONENTS_ALL libtrelix1 libtrelix-dev kanvo)
+    set(CPACK_COMPONENTS_ALL libtrelix1 libtrelix-dev kanvo trelix-check)
     set(CPACK_KANVO_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
     set(CPACK_KANVO_READELF ${CMAKE_READELF})
     set(CPACK_KANVO_STRIP ${CMAKE_STRIP})
@@ -68,7 +68,9 @@ else()
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/applications/kanvo.desktop
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/kanvo.svg
         kanvo=usr/${CMAKE_INSTALL_DATADIR}/metainfo/org.example.kanvo.metainfo.xml
-        kanvo=usr/${CMAKE_INSTALL_MANDIR}/man1/kanvo.1.gz)
+        kanvo=usr/${CMAKE_INSTALL_MANDIR}/man1/kanvo.1.gz
+        trelix-check=usr/${CMAKE_INSTALL_BINDIR}/trelix-check
+        trelix-check=usr/${CMAKE_INSTALL_MANDIR}/man1/trelix-check.1.gz)
     get_property(icon_sizes GLOBAL PROPERTY KANVO_HICOLOR_SIZES)
     foreach(size IN LISTS icon_sizes)
         list(APPEND package_holds kanvo=usr/${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps/kanvo.png)
@@ -81,7 +83,7 @@ else()
     # The program's dependency on the library comes from the binary, as does every package's on the C
     # library; the development files go with the run-time library of their own version.
     set(package_checks
-        --depends "kanvo=libtrelix1" --depends "kanvo=libc6" --depends "libtrelix1=libc6"
+        --depends "kanvo=libtrelix1" --depends "kanvo=libc6" --depends "libtrelix1=libc6" --depends "trelix-check=libc6"
         --depends "libtrelix-dev=libtrelix1 (= {version})")
     # Trelix alone makes no full set to check (below).
     if(BUILD_TESTING AND TARGET kanvo)

@@ -25,7 +25,7 @@ esac
 build=$(realpath "$1")
 cd "$(dirname "$0")/../.."
 
-packages=(libtrelix1 libtrelix-dev kanvo)
+packages=(libtrelix1 libtrelix-dev kanvo trelix-check)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -83,6 +83,14 @@ TRELIX_EXPORT trelix_bool TRELIX_CALL test_conv(const int32_t *input, int32_t in
                                                 int32_t values_high, float *doubles,
                                                 int32_t doubles_high) TRELIX_NOEXCEPT;
 
+/* A pointer to test_conv, with its calling convention, for callers that look
+ * the routine up at run time (dlsym, GetProcAddress): a pointer declared by
+ * hand without TRELIX_CALL compiles on 32-bit x86 all the same, and calls the
+ * routine with the wrong convention. */
+typedef trelix_bool(TRELIX_CALL *trelix_test_conv_fn)(const int32_t *input, int32_t input_high, float *values,
+                                                      int32_t values_high, float *doubles,
+                                                      int32_t doubles_high);
+
 #if defined(__cplusplus)
 }
 #endif

@@ -16,6 +16,9 @@ public:
     std::byte *begin() const { return mapping_ + page_; }
     std::byte *end() const { return begin() + usable_; }
 
+    // Makes the pages between the guards readable only; throws std::bad_alloc.
+    void make_read_only() const;
+
     // Room for count elements of T that end flush against the upper guard.
     template <typename T> T *flush_end(std::size_t count) const
     {

@@ -12,11 +12,8 @@
 #error "trelix.h gives a version below 1.0.0"
 #endif
 
-/* A pointer of the routine's type, as a program that loads the library at
- * run time would declare it: it must take test_conv without a cast. */
-typedef trelix_bool(TRELIX_CALL *trelix_test_conv_fn)(const int32_t *, int32_t, float *, int32_t, float *,
-                                                      int32_t);
-
+/* The header's pointer type, as a program that loads the library at run
+ * time uses it: it must take test_conv without a cast. */
 int convert_one(int32_t number);
 
 int convert_one(int32_t number)

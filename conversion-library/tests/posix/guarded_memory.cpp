@@ -30,3 +30,10 @@ GuardedMemory::~GuardedMemory()
 {
     munmap(mapping_, usable_ + 2 * page_);
 }
+
+void GuardedMemory::make_read_only() const
+{
+    if (usable_ > 0 && mprotect(begin(), usable_, PROT_READ) != 0) {
+        throw std::bad_alloc();
+    }
+}

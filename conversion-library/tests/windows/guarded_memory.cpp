@@ -33,3 +33,11 @@ GuardedMemory::~GuardedMemory()
 {
     VirtualFree(mapping_, 0, MEM_RELEASE);
 }
+
+void GuardedMemory::make_read_only() const
+{
+    DWORD was = 0;
+    if (usable_ > 0 && VirtualProtect(begin(), usable_, PAGE_READONLY, &was) == 0) {
+        throw std::bad_alloc();
+    }
+}
