@@ -45,8 +45,8 @@ ours="$PWD/(conversion-library|widget-layer|test-program|test-tools|checks)/"
 unit='[^/]*\.(c|cpp)$'
 tidy default "$ours.*\.(c|cpp)\$" &
 tidy mingw-x64 "$ours(.*/)?(src|win32|windows|wine|x86)/$unit" &
-tidy mingw-i686 "$PWD/conversion-library/(src|tests/(windows|x86))/$unit" &
-tidy linux-aarch64 "$PWD/conversion-library/(src|tests/aarch64)/$unit" &
+tidy mingw-i686 "$PWD/conversion-library/(src|tests/(windows|x86)|checker/(windows|x86))/$unit" &
+tidy linux-aarch64 "$PWD/conversion-library/(src|tests/aarch64|checker/aarch64)/$unit" &
 wait
 
 # What clang-tidy found, without the command line that run-clang-tidy-14
