@@ -8,6 +8,7 @@ started, and leave alone a server that a stale state file names.
     xvfb_own_server.py XVFB_PY WORK_DIR
 """
 
+import ctypes
 import json
 import os
 import subprocess
@@ -31,9 +32,25 @@ def dimensions(info):
     return next((line.split()[1] for line in info.stdout.splitlines() if "dimensions:" in line), None)
 
 
+def private_tmp(keep):
+    """Mounts an empty /tmp, and binds each folder of keep that lay in the old one back at its path: the
+    checkout and its build may live in /tmp. The folders are held open across the mount and bound by
+    mount(2) itself, as mount(8) would resolve /proc/self/fd/N to the path that the new /tmp hides."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    ms_bind = 4096
+    held = [(path, os.open(path, os.O_PATH)) for path in sorted({os.path.realpath(p) for p in keep}, key=len)
+            if path.startswith("/tmp/")]
+    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp"], check=True)
+    for path, folder in held:
+        os.makedirs(path, exist_ok=True)
+        if libc.mount(f"/proc/self/fd/{folder}".encode(), path.encode(), None, ms_bind, None) != 0:
+            sys.exit(f"FAILED: binding {path} back into the private /tmp: {os.strerror(ctypes.get_errno())}")
+        os.close(folder)
+
+
 def inside(helper, work, other, other_pid):
     """In a /tmp of its own, beside the other server."""
-    subprocess.run(["mount", "-t", "tmpfs", "tmpfs", "/tmp"], check=True)
+    private_tmp([os.path.dirname(helper), work])
     os.mkdir("/tmp/.X11-unix", 0o1777)
     os.chmod("/tmp/.X11-unix", 0o1777)
     check(dimensions(xdpyinfo(other, os.devnull)) == OTHER_SCREEN,
