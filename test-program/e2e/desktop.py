@@ -23,6 +23,8 @@ TIMEOUT = 60
 # What copy_all types at the end of a text field, as a key and as the character it types.
 END_MARK_KEY = "asciitilde"
 END_MARK = "~"
+# Seconds after which a copy that has not reached the clipboard is made again.
+COPY_AGAIN_AFTER = 10
 
 
 def require_tools():
@@ -191,18 +193,28 @@ class Window:
         is the same as last time; the click and keys reach the program after any earlier input, so the
         text is what the program shows once it has handled everything sent before. An end mark typed at
         the end before the copy, and taken away after it, gives an empty field something to copy; it
-        leaves the caret at the end."""
-        marker = f"<before copy {time.monotonic_ns()}>"
-        self.display.set_clipboard(marker)
-        wait_until(lambda: self.display.clipboard() == marker, "the clipboard to hold the marker")
-        self.click(x, y)
-        self.display.run("xdotool", "key", "--delay", "5", "ctrl+End", END_MARK_KEY, "ctrl+a", "ctrl+c",
-                         "ctrl+End", "BackSpace")
-        text = wait_until(
-            lambda: (text := self.display.clipboard()) is not None and text != marker and text,
-            f"the program to put the text of the field at ({x}, {y}) on the clipboard",
-            timeout,
-        )
+        leaves the caret at the end. A copy that shows nothing for a while is made again, click and all:
+        on a busy machine Wine may take the keys before its focus has followed the click, and keys that
+        reach the button instead do nothing there."""
+        what = f"the program to put the text of the field at ({x}, {y}) on the clipboard"
+        deadline = time.monotonic() + timeout
+        while True:
+            marker = f"<before copy {time.monotonic_ns()}>"
+            self.display.set_clipboard(marker)
+            wait_until(lambda: self.display.clipboard() == marker, "the clipboard to hold the marker")
+            self.click(x, y)
+            self.display.run("xdotool", "key", "--delay", "5", "ctrl+End", END_MARK_KEY, "ctrl+a", "ctrl+c",
+                             "ctrl+End", "BackSpace")
+            try:
+                text = wait_until(
+                    lambda: (text := self.display.clipboard()) is not None and text != marker and text,
+                    what,
+                    max(min(COPY_AGAIN_AFTER, deadline - time.monotonic()), 0),
+                )
+                break
+            except TimeoutError:
+                if time.monotonic() >= deadline:
+                    raise TimeoutError(f"gave up after {timeout} s waiting for {what}") from None
         if not text.endswith(END_MARK):
             raise RuntimeError(f"the field at ({x}, {y}) did not take the end mark {END_MARK!r} typed into it "
                                f"before the copy; it holds {text[:80]!r}")

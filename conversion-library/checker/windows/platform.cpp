@@ -107,12 +107,17 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS *pointers)
     }
     check::CrashText text;
     text.add("FAIL the routine crashed: exception ").hex(record.ExceptionCode).add(" (").add(name).add(")");
+    // The module's name in UTF-8, as the rest of the report, converted into
+    // buffers of the handler's own: the heap may be what the routine broke.
     HMODULE module = nullptr;
-    std::array<char, MAX_PATH> file{};
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+    std::array<wchar_t, MAX_PATH> wide{};
+    std::array<char, 4 * MAX_PATH> file{};
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(record.ExceptionAddress), &module) != 0 &&
-        GetModuleFileNameA(module, file.data(), static_cast<DWORD>(file.size())) != 0) {
+                           static_cast<LPCWSTR>(record.ExceptionAddress), &module) != 0 &&
+        GetModuleFileNameW(module, wide.data(), static_cast<DWORD>(wide.size())) != 0 &&
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, file.data(), static_cast<int>(file.size()), nullptr,
+                            nullptr) != 0) {
         text.add(" in ").add(file.data());
     }
     text.add(" at ").hex(reinterpret_cast<std::uintptr_t>(record.ExceptionAddress));
