@@ -111,7 +111,7 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS *pointers)
     // buffers of the handler's own: the heap may be what the routine broke.
     HMODULE module = nullptr;
     std::array<wchar_t, MAX_PATH> wide{};
-    std::array<char, 4 * MAX_PATH> file{};
+    std::array<char, std::size_t{4} * MAX_PATH> file{};
     if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            static_cast<LPCWSTR>(record.ExceptionAddress), &module) != 0 &&
