@@ -3,7 +3,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cwchar>
 
@@ -12,11 +11,6 @@ namespace driver {
 namespace {
 
 const ULONGLONG driverStart = GetTickCount64();
-
-Box boxOf(const RECT &frame)
-{
-    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
-}
 
 // The size of the X screen under Wine's desktop, which test-tools/xvfb.py
 // gives as WIDTHxHEIGHT: what the window is centred on as a user sees it,
@@ -33,6 +27,13 @@ Box xScreen()
                           "test-tools/xvfb.py run");
     }
     return {0, 0, width, height};
+}
+
+Box outerBox(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
 }
 
 } // namespace
@@ -122,29 +123,6 @@ HWND controlNamed(HWND window, const oracle::Design &design, const std::string &
                           show(box) + " in design.table");
     }
     return found;
-}
-
-Box clientBox(HWND window)
-{
-    RECT client;
-    GetClientRect(window, &client);
-    return {0, 0, client.right, client.bottom};
-}
-
-Box boxInClient(HWND parent, HWND child)
-{
-    RECT frame;
-    GetWindowRect(child, &frame);
-    std::array<POINT, 2> corners{{{frame.left, frame.top}, {frame.right, frame.bottom}}};
-    MapWindowPoints(HWND_DESKTOP, parent, corners.data(), 2);
-    return boxOf({corners[0].x, corners[0].y, corners[1].x, corners[1].y});
-}
-
-Box outerBox(HWND window)
-{
-    RECT frame;
-    GetWindowRect(window, &frame);
-    return boxOf(frame);
 }
 
 void checkCentred(HWND window, const std::string &when)

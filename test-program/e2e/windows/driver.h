@@ -49,9 +49,6 @@ Box designed(const oracle::Design &design, const std::string &control);
 // designed bounds, where a person would click it, while the window has its
 // designed size. A failure names the control, the point and the bounds.
 HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control);
-Box clientBox(HWND window);
-Box boxInClient(HWND parent, HWND child);
-Box outerBox(HWND window);
 // Checks that the window's outer rectangle is centred on the primary display,
 // and that the display is the X screen that the test runs on; when names the
 // case, as in " at 144 dpi".
