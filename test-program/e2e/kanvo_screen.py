@@ -227,12 +227,14 @@ def check_layout(connection, app, name, size):
     """Each button drawn in its designed place, the memo below them to the client area's edges."""
     scale = app.scale
     shown, image = measure(connection, app)
+    # Where the scale is not whole, a button's edges may round apart from its corner and size.
+    slack = 0 if scale.is_integer() else 1
     for button, drawn in shown["buttons"].items():
         want_button = control_area(app, button)
         check(
-            drawn == want_button,
-            f"{name}: {button} is drawn over {drawn} (left, top, right, bottom), expected {want_button}, "
-            "its bounds in design.table at this scale",
+            drawn and all(abs(a - b) <= slack for a, b in zip(drawn, want_button)),
+            f"{name}: {button} is drawn over {drawn} (left, top, right, bottom), expected {want_button} "
+            f"within {slack} pixels, its bounds in design.table at this scale",
         )
     memo_top = kanvo.bounds(kanvo.MEMO)[1] * scale
     check(
