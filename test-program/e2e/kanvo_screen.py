@@ -227,7 +227,7 @@ def check_layout(connection, app, name, size):
     """Each button drawn in its designed place, the memo below them to the client area's edges."""
     scale = app.scale
     shown, image = measure(connection, app)
-    # Where the scale is not whole, a button's edges may round apart from its corner and size.
+    # Where the scale is not whole, an edge may round apart from its corner and size.
     slack = 0 if scale.is_integer() else 1
     for button, drawn in shown["buttons"].items():
         want_button = control_area(app, button)
@@ -238,9 +238,9 @@ def check_layout(connection, app, name, size):
         )
     memo_top = kanvo.bounds(kanvo.MEMO)[1] * scale
     check(
-        shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
+        shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= slack,
         f"{name}: {kanvo.MEMO}'s top edge is at {shown['memo_top']} in column 0, expected {memo_top} within "
-        "a pixel",
+        f"{slack} pixels",
     )
     # The memo fills the client area to its right and bottom edges. Qt draws the frame's far lines on the
     # first screen pixel of the design's last one (docs/limits.md), so they may stop short of the edge
