@@ -203,7 +203,7 @@ def measure(connection, app):
     button = drawn[kanvo.BUTTON]
     # Inside the dotted focus rectangle that a Windows button may draw round its caption.
     within = kanvo.scaled(5, app.scale)
-    inside = (button[0] + within, button[1] + within, button[2] - within, button[3] - within) if button else (0, 0, 0, 0)
+    inside = (*(c + within for c in button[:2]), *(c - within for c in button[2:])) if button else (0, 0, 0, 0)
     caption = image.bounds(is_dark, inside)
     # The first line of the memo's text, as designed.
     line = (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + kanvo.scaled(40, app.scale))
@@ -317,7 +317,8 @@ def check_scaled_window(connection, app, name, base):
 def run_scaling(display, args):
     cases = [(display, f"{dpi}-dpi", dpi, False) for dpi in DENSITIES]
     if args.dpi_display_file:
-        cases.append((desktop.Display(desktop.display_in(args.dpi_display_file)), f"xft-dpi-{args.dpi}", args.dpi, True))
+        dense = desktop.Display(desktop.display_in(args.dpi_display_file))
+        cases.append((dense, f"xft-dpi-{args.dpi}", args.dpi, True))
     base = None
     for on, name, dpi, by_display in cases:
         given = contextlib.nullcontext({}) if by_display else kanvo.density(on, dpi)
