@@ -6,7 +6,10 @@ is test-run, the memo the one of kind memo. The window is designed at 96 pixels 
 screen every place and size grows by the density over 96."""
 
 import argparse
+import contextlib
+import re
 import shutil
+import subprocess
 
 import desktop
 
@@ -112,6 +115,37 @@ def difference(lines, expected):
 
 # The command that runs the program, before its path: Wine for kanvo.exe, none for kanvo.
 RUNNER = []
+
+
+# Where Wine keeps the system's density, which a program takes when it starts.
+WINE_DENSITY_KEY = r"HKCU\Control Panel\Desktop"
+
+
+@contextlib.contextmanager
+def density(display, dots_per_inch):
+    """The environment in which a program started within the block has this density: Qt's scale factor for
+    kanvo; for kanvo.exe, which takes no scale from its environment, the system's density, set in the Wine
+    prefix's registry for the block and put back after it."""
+    if not RUNNER:
+        yield {"QT_SCALE_FACTOR": f"{dots_per_inch / 96:g}"}
+        return
+
+    def reg(*args):
+        return subprocess.run([*RUNNER, "reg", *args], env=display.env, capture_output=True, text=True,
+                              timeout=desktop.TIMEOUT)
+
+    value = ("/v", "LogPixels")
+    saved = re.search(r"LogPixels\s+REG_DWORD\s+0x([0-9a-fA-F]+)", reg("query", WINE_DENSITY_KEY, *value).stdout)
+    done = reg("add", WINE_DENSITY_KEY, *value, "/t", "REG_DWORD", "/d", str(dots_per_inch), "/f")
+    if done.returncode != 0:
+        raise RuntimeError(f"cannot set the Wine prefix's density to {dots_per_inch}: {done.stderr}")
+    try:
+        yield {}
+    finally:
+        if saved:
+            reg("add", WINE_DENSITY_KEY, *value, "/t", "REG_DWORD", "/d", str(int(saved[1], 16)), "/f")
+        else:
+            reg("delete", WINE_DENSITY_KEY, *value, "/f")
 
 
 class Kanvo:

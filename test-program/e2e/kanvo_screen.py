@@ -4,7 +4,10 @@ while the test run's button is pressed again and again. Each sub-command is one 
 message when the check fails:
   keyboard      the rows of keyboard.table in turn: the focus, its mark and the memo after each key
   scaling       the window at 96, 144 and 192 pixels per inch (Qt's scale factor, or the display's
-                Xft.dpi): its size, its place by the centring rule, its controls and fonts
+                Xft.dpi; Wine's system density): its size, its place by the centring rule, its
+                controls, its fonts, and a press with its lines as far apart as the font is high
+  rectangles    the window at exact client sizes: the buttons keep their designed places, the memo
+                fills the client area below them
   icon          the window carries the program's icon (_NET_WM_ICON), the desktop entry's picture
   close-button  the window manager's close button ends the program
   no-blank      a screenshot after each of many quick presses: the memo never shows anything but
@@ -13,6 +16,7 @@ Screenshots go to the folder that --keep names.
 """
 
 import argparse
+import contextlib
 import os
 import subprocess
 import sys
@@ -28,6 +32,13 @@ SETTLE_TIMEOUT = 10
 BLINK_WINDOW = 1.5
 FOCUS_BLUE = 40  # how much bluer than red a pixel of the focus mark is
 PRESSES = 100
+# The densities at which the window is shown, in dots per inch; it is designed at the first.
+DENSITIES = (96, 144, 192)
+# Wine centres a window by the frame that Windows would draw round it, which a window manager replaces
+# with its own and a bare display leaves out: the client lies where centring it alone puts it, across,
+# and lower by half of Wine's caption, whose height no X property tells, at most this at 96 pixels per
+# inch.
+WINE_CAPTION = 40
 # Where the window manager's (openbox's default theme's) close button sits: the right end of the
 # title bar, this far left of the frame's right edge, at half the title bar's height.
 CLOSE_BUTTON_FROM_RIGHT = 11
@@ -182,13 +193,17 @@ def measure(connection, app):
     drawn = {}
     for name in buttons():
         left, top, right, bottom = control_area(app, name)
-        area = (max(0, left - margin), max(0, top - margin), min(width, right + margin), bottom + margin)
+        # Short of the memo, whose top edge may lie a pixel above its designed place by rounding.
+        area = (max(0, left - margin), max(0, top - margin), min(width, right + margin),
+                min(bottom + margin, memo_top - 1))
         drawn[name] = image.bounds(lambda p: p != background, area)
     # The memo's top edge, where its left edge begins, left of the buttons.
     top = next((y for y in range(height) if image.rgb(0, y) != background), None)
     inset = kanvo.scaled(3, app.scale)
     button = drawn[kanvo.BUTTON]
-    inside = (button[0] + inset, button[1] + inset, button[2] - inset, button[3] - inset) if button else (0, 0, 0, 0)
+    # Inside the dotted focus rectangle that a Windows button may draw round its caption.
+    within = kanvo.scaled(5, app.scale)
+    inside = (*(c + within for c in button[:2]), *(c - within for c in button[2:])) if button else (0, 0, 0, 0)
     caption = image.bounds(is_dark, inside)
     # The first line of the memo's text, as designed.
     line = (inset, memo_top + inset, kanvo.scaled(100, app.scale), memo_top + kanvo.scaled(40, app.scale))
@@ -208,6 +223,39 @@ def measure(connection, app):
     }, image
 
 
+def check_layout(connection, app, name, size):
+    """Each button drawn in its designed place, the memo below them to the client area's edges."""
+    scale = app.scale
+    shown, image = measure(connection, app)
+    # Where the scale is not whole, an edge may round apart from its corner and size.
+    slack = 0 if scale.is_integer() else 1
+    for button, drawn in shown["buttons"].items():
+        want_button = control_area(app, button)
+        check(
+            drawn and all(abs(a - b) <= slack for a, b in zip(drawn, want_button)),
+            f"{name}: {button} is drawn over {drawn} (left, top, right, bottom), expected {want_button} "
+            f"within {slack} pixels, its bounds in design.table at this scale",
+        )
+    memo_top = kanvo.bounds(kanvo.MEMO)[1] * scale
+    check(
+        shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= slack,
+        f"{name}: {kanvo.MEMO}'s top edge is at {shown['memo_top']} in column 0, expected {memo_top} within "
+        f"{slack} pixels",
+    )
+    # The memo fills the client area to its right and bottom edges. Qt draws the frame's far lines on the
+    # first screen pixel of the design's last one (docs/limits.md), so they may stop short of the edge
+    # by the rest of that pixel, and no more: a memo a design pixel short falls outside.
+    last = kanvo.scaled(1, scale)
+    edges = (shown["memo_left"], shown["memo_right"], shown["memo_bottom"])
+    check(
+        edges[0] == 0 and None not in edges and edges[1] >= size[0] - last and edges[2] >= size[1] - last,
+        f"{name}: {kanvo.MEMO} is drawn from column {edges[0]} to {edges[1]} and down to row {edges[2]} of a "
+        f"{size[0]} x {size[1]} client area; expected from column 0 to within its last {last} columns and "
+        "rows",
+    )
+    return shown, image
+
+
 def check_scaled_window(connection, app, name, base):
     scale = app.scale
     want = kanvo.client_size(scale)
@@ -225,7 +273,13 @@ def check_scaled_window(connection, app, name, base):
         # window manager's frame are whole in them, otherwise a pixel may go to rounding.
         whole = scale.is_integer() and all(e % scale == 0 for e in (left, right, top, bottom))
         slack = 0 if whole else 1
-        there = all(abs(a - b) <= slack for a, b in zip((*size, *at), (*want, *app.window.position())))
+        x, y = app.window.position()
+        there = all(abs(a - b) <= slack for a, b in zip((*size, at[0]), (*want, x)))
+        if kanvo.RUNNER:
+            alone = (screen[1] - size[1]) // 2
+            there = there and alone <= y <= alone + kanvo.scaled(WINE_CAPTION, scale) // 2
+        else:
+            there = there and abs(at[1] - y) <= slack
         return there, size, outer, corner, slack
 
     try:
@@ -240,31 +294,7 @@ def check_scaled_window(connection, app, name, base):
         )
     _, size, outer, corner, _ = placed()
 
-    shown, image = measure(connection, app)
-    for button, drawn in shown["buttons"].items():
-        want_button = control_area(app, button)
-        check(
-            drawn and all(abs(a - b) <= 1 for a, b in zip(drawn, want_button)),
-            f"{name}: {button} is drawn over {drawn} (left, top, right, bottom), expected {want_button} "
-            "within a pixel, its bounds in design.table at this scale",
-        )
-    memo_top = kanvo.bounds(kanvo.MEMO)[1] * scale
-    check(
-        shown["memo_top"] is not None and abs(shown["memo_top"] - memo_top) <= 1,
-        f"{name}: {kanvo.MEMO}'s top edge is at {shown['memo_top']} in column 0, expected {memo_top} within "
-        "a pixel",
-    )
-    # The memo fills the client area to its right and bottom edges. Qt draws the frame's far lines on the
-    # first screen pixel of the design's last one (docs/limits.md), so they may stop short of the edge
-    # by the rest of that pixel, and no more: a memo a design pixel short falls outside.
-    last = kanvo.scaled(1, scale)
-    edges = (shown["memo_left"], shown["memo_right"], shown["memo_bottom"])
-    check(
-        edges[0] == 0 and None not in edges and edges[1] >= size[0] - last and edges[2] >= size[1] - last,
-        f"{name}: {kanvo.MEMO} is drawn from column {edges[0]} to {edges[1]} and down to row {edges[2]} of a "
-        f"{size[0]} x {size[1]} client area; expected from column 0 to within its last {last} columns and "
-        "rows",
-    )
+    shown, image = check_layout(connection, app, name, size)
     if base is not None:
         for text in ("caption_height", "memo_text_height"):
             want_height = base[text] * scale
@@ -285,22 +315,65 @@ def check_scaled_window(connection, app, name, base):
 
 
 def run_scaling(display, args):
-    cases = [
-        (display, f"scale-{factor}", float(factor), {"QT_SCALE_FACTOR": factor})
-        for factor in ("1", "1.5", "2")
-    ]
-    dense = desktop.Display(desktop.display_in(args.dpi_display_file))
-    cases.append((dense, f"xft-dpi-{args.dpi}", args.dpi / 96, {}))
+    cases = [(display, f"{dpi}-dpi", dpi, False) for dpi in DENSITIES]
+    if args.dpi_display_file:
+        dense = desktop.Display(desktop.display_in(args.dpi_display_file))
+        cases.append((dense, f"xft-dpi-{args.dpi}", args.dpi, True))
     base = None
-    for on, name, scale, env in cases:
-        with x11.Connection(on.name) as connection, kanvo.Kanvo(on, args.kanvo, scale=scale, env=env) as app:
+    for on, name, dpi, by_display in cases:
+        given = contextlib.nullcontext({}) if by_display else kanvo.density(on, dpi)
+        with given as env, x11.Connection(on.name) as connection, \
+                kanvo.Kanvo(on, args.kanvo, scale=dpi / 96, env=env) as app:
             shown, image, outer, corner = check_scaled_window(connection, app, name, base)
-            base = base or shown
             path = os.path.join(args.keep, f"{args.name}-{name}.png")
             if outer == (image.width, image.height):
                 image.save_png(path)
             else:
                 connection.image(None, *corner, *outer).save_png(path)
+            check_line_pitch(connection, app, name, shown, base)
+            base = base or shown
+            check_closes(app)
+
+
+def check_line_pitch(connection, app, name, shown, base):
+    """A press lists its lines, which lie as far apart as the memo's font is high: more than its character
+    height, and at other densities the distance at the design's density scaled, within a pixel."""
+    area = memo_area(app)
+    start = shot(connection, app, area).data
+    app.press()
+    pitch = line_pitch(settled(connection, app, area, unlike=start), app.scale)
+    problem = kanvo.difference(app.memo_lines(), kanvo.expected_lines())
+    check(problem is None, f"{name}: after a press: {problem}")
+    shown["line_pitch"] = pitch
+    if base is None:
+        height = int(kanvo.DESIGN[kanvo.MEMO, "font-height"])
+        check(pitch is not None and pitch > height, f"{name}: {kanvo.MEMO}'s lines are {pitch} pixels apart, "
+              f"expected more than its font's character height of {height} (design.table)")
+    else:
+        want = base["line_pitch"] * app.scale
+        check(pitch is not None and abs(pitch - want) <= 1, f"{name}: {kanvo.MEMO}'s lines are {pitch} pixels "
+              f"apart, expected {want} within a pixel ({base['line_pitch']} at 96 pixels per inch)")
+    print(f"{name}: a press lists its lines, {pitch} pixels apart")
+
+
+# Exact sizes
+
+
+def run_rectangles(display, args):
+    width, height = kanvo.CLIENT_SIZE
+    with x11.Connection(display.name) as connection:
+        connection.watch_maps()
+        with kanvo.Kanvo(display, args.kanvo) as app:
+            app.press()
+            for size in ((420, 500), (200, 120), (600, height), (width, 600), (width, height)):
+                app.window.resize(*size)
+                connection.ping(app.window.id, desktop.TIMEOUT)
+                settled(connection, app, (0, 0, *size))
+                shown, _ = check_layout(connection, app, f"at {size[0]} x {size[1]}", size)
+                print(f"at {size[0]} x {size[1]}: buttons {shown['buttons']}, {kanvo.MEMO} from row "
+                      f"{shown['memo_top']} to {shown['memo_bottom']}, columns 0 to {shown['memo_right']}")
+            problem = kanvo.difference(app.memo_lines(), kanvo.expected_lines())
+            check(problem is None, f"after the resizing: {problem}")
             check_closes(app)
 
 
@@ -386,20 +459,33 @@ def is_ink(rgb):
     return max(rgb) < 160
 
 
-def first_line_shown(image, scale):
-    """Whether the memo shows its first line at the top: "-1", short, and then a long line."""
+def ink_bands(image, scale, most):
+    """The first few lines of text that the memo shows, top to bottom, as [top, right end] each."""
     bands = []
     inside = False
     for y in range(kanvo.scaled(2, scale), image.height):
         ink = image.bounds(is_ink, (kanvo.scaled(2, scale), y, image.width - kanvo.scaled(20, scale), y + 1))
         if ink and not inside:
-            bands.append([ink[2], ink[2]])
+            bands.append([y, ink[2]])
         elif ink:
             bands[-1][1] = max(bands[-1][1], ink[2])
         inside = ink is not None
-        if len(bands) > 2:
+        if len(bands) > most:
             break
+    return bands
+
+
+def first_line_shown(image, scale):
+    """Whether the memo shows its first line at the top: "-1", short, and then a long line."""
+    bands = ink_bands(image, scale, 2)
     return len(bands) >= 2 and bands[0][1] < kanvo.scaled(30, scale) and bands[1][1] > kanvo.scaled(60, scale)
+
+
+def line_pitch(image, scale):
+    """The distance from the top of the memo's second line to the top of its third, whose digits stand
+    alike, or None when it shows fewer."""
+    bands = ink_bands(image, scale, 3)
+    return bands[2][0] - bands[1][0] if len(bands) >= 3 else None
 
 
 def run_no_blank(display, args):
@@ -452,11 +538,12 @@ def main():
     keyboard = commands.add_parser("keyboard", parents=[on_display])
     keyboard.add_argument("--table", required=True, help="keyboard.table")
     scaling = commands.add_parser("scaling", parents=[on_display])
-    scaling.add_argument("--dpi-display-file", required=True, help="state file of a display with Xft.dpi set")
-    scaling.add_argument("--dpi", type=int, required=True, help="the Xft.dpi of that display")
+    scaling.add_argument("--dpi-display-file", help="state file of a display with Xft.dpi set, for kanvo")
+    scaling.add_argument("--dpi", type=int, help="the Xft.dpi of that display")
     icon = commands.add_parser("icon", parents=[on_display])
     icon.add_argument("--icon", required=True, help="the PNG that the desktop entry's icon is")
     commands.add_parser("close-button", parents=[on_display])
+    commands.add_parser("rectangles", parents=[on_display])
     no_blank = commands.add_parser("no-blank", parents=[on_display])
     no_blank.add_argument("--presses", type=int, default=PRESSES)
     args = parser.parse_args()
@@ -466,6 +553,7 @@ def main():
         "scaling": run_scaling,
         "icon": run_icon,
         "close-button": run_close_button,
+        "rectangles": run_rectangles,
         "no-blank": run_no_blank,
     }
     kanvo.run_on_display(commands[args.command], args)

@@ -1,7 +1,6 @@
-// The window's design, the lines of a press and the keyboard's effects, as the
-// C++ suites read them from design.table, press.txt and keyboard.table beside
-// this header, so that every suite checks the one statement of what the
-// program must show.
+// The window's design and the lines of a press, as the C++ suites read them
+// from design.table and press.txt beside this header, so that every suite
+// checks the one statement of what the program must show.
 #ifndef KANVO_ORACLE_H
 #define KANVO_ORACLE_H
 
@@ -145,47 +144,6 @@ inline std::vector<std::string> pressLines(const std::filesystem::path &path)
         lines.push_back(line);
     }
     return lines;
-}
-
-/// One row of keyboard.table: a key, the control that has the focus
-/// afterwards, and the word for what the memo then holds.
-struct KeyRow {
-    std::string key;
-    std::string focus;
-    std::string memo;
-};
-
-/// keyboard.table, its words checked: it begins with the start row, and each
-/// memo word is one of those its comment explains.
-inline std::vector<KeyRow> keyboardTable(const std::filesystem::path &path)
-{
-    std::ifstream file(path);
-    if (!file) {
-        throw std::runtime_error("cannot read the keyboard table " + path.string());
-    }
-    const std::vector<std::string> words{"initial", "press", "empty", "newline", "same"};
-    std::vector<KeyRow> rows;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        std::istringstream fields(line);
-        KeyRow row;
-        std::string more;
-        if (!(fields >> row.key >> row.focus >> row.memo) || (fields >> more)) {
-            throw std::runtime_error("the keyboard table has a row that is not key, focus and memo: \"" +
-                                     line + "\"");
-        }
-        if (std::ranges::find(words, row.memo) == words.end()) {
-            throw std::runtime_error("the keyboard table's row for " + row.key + " says the memo is \"" +
-                                     row.memo + "\", which is none of initial, press, empty, newline, same");
-        }
-        rows.push_back(row);
-    }
-    if (rows.empty() || rows.front().key != "start") {
-        throw std::runtime_error("the keyboard table does not begin with its start row");
-    }
-    return rows;
 }
 
 } // namespace oracle

@@ -3,9 +3,7 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <cstring>
 #include <cwchar>
 
 namespace driver {
@@ -13,24 +11,6 @@ namespace driver {
 namespace {
 
 const ULONGLONG driverStart = GetTickCount64();
-
-Box boxOf(const RECT &frame)
-{
-    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
-}
-
-// A 32-bit bitmap whose rows go from the top down.
-BITMAPINFOHEADER topDownRgb(int width, int height)
-{
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = -height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    return header;
-}
 
 // The size of the X screen under Wine's desktop, which test-tools/xvfb.py
 // gives as WIDTHxHEIGHT: what the window is centred on as a user sees it,
@@ -47,6 +27,13 @@ Box xScreen()
                           "test-tools/xvfb.py run");
     }
     return {0, 0, width, height};
+}
+
+Box outerBox(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    return {frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
 }
 
 } // namespace
@@ -138,29 +125,6 @@ HWND controlNamed(HWND window, const oracle::Design &design, const std::string &
     return found;
 }
 
-Box clientBox(HWND window)
-{
-    RECT client;
-    GetClientRect(window, &client);
-    return {0, 0, client.right, client.bottom};
-}
-
-Box boxInClient(HWND parent, HWND child)
-{
-    RECT frame;
-    GetWindowRect(child, &frame);
-    std::array<POINT, 2> corners{{{frame.left, frame.top}, {frame.right, frame.bottom}}};
-    MapWindowPoints(HWND_DESKTOP, parent, corners.data(), 2);
-    return boxOf({corners[0].x, corners[0].y, corners[1].x, corners[1].y});
-}
-
-Box outerBox(HWND window)
-{
-    RECT frame;
-    GetWindowRect(window, &frame);
-    return boxOf(frame);
-}
-
 void checkCentred(HWND window, const std::string &when)
 {
     const Box screen = xScreen();
@@ -182,64 +146,6 @@ void checkCentred(HWND window, const std::string &when)
     });
     check(centred, "the window" + when + " is centred on the primary display at " + std::to_string(left) +
                        "," + std::to_string(top) + ", its outer rectangle is " + show(outer));
-}
-
-Capture captureScreen(const Box &onScreen)
-{
-    Capture capture{onScreen, std::vector<std::uint32_t>(static_cast<std::size_t>(onScreen.width) *
-                                                         static_cast<std::size_t>(onScreen.height))};
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO format{};
-    format.bmiHeader = topDownRgb(onScreen.width, onScreen.height);
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    const BOOL copied =
-        BitBlt(memory, 0, 0, onScreen.width, onScreen.height, screen, onScreen.left, onScreen.top, SRCCOPY);
-    GdiFlush();
-    if (copied != FALSE) {
-        std::memcpy(capture.pixels.data(), bits, capture.pixels.size() * sizeof(std::uint32_t));
-        // The fourth byte is whatever the screen's surface held there; text
-        // leaves it 0, which viewers of the kept files show as transparent.
-        for (std::uint32_t &pixel : capture.pixels) {
-            pixel &= 0x00FFFFFFu;
-        }
-    }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (copied == FALSE) {
-        throw CheckFailed("cannot copy the screen, error " + std::to_string(GetLastError()));
-    }
-    return capture;
-}
-
-void saveBitmap(const Capture &capture, const std::wstring &path)
-{
-    const auto imageSize = static_cast<DWORD>(capture.pixels.size()) * DWORD{sizeof(std::uint32_t)};
-    const BITMAPINFOHEADER info = topDownRgb(capture.box.width, capture.box.height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42; // "BM"
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + imageSize;
-    HANDLE out =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        throw CheckFailed("cannot write " + narrow(path) + ", error " + std::to_string(GetLastError()));
-    }
-    DWORD written = 0;
-    WriteFile(out, &file, sizeof file, &written, nullptr);
-    WriteFile(out, &info, sizeof info, &written, nullptr);
-    WriteFile(out, capture.pixels.data(), imageSize, &written, nullptr);
-    CloseHandle(out);
-}
-
-void saveCapture(HWND window, const std::wstring &path)
-{
-    saveBitmap(captureScreen(outerBox(window)), path);
-    std::printf("kept: %s\n", narrow(fullPath(path)).c_str());
 }
 
 std::vector<HWND> childrenOf(HWND parent)
@@ -312,23 +218,6 @@ void checkTestRunLines(const std::wstring &text, const std::vector<std::string> 
 void clickByMessage(HWND button)
 {
     send(button, BM_CLICK);
-}
-
-void pressKey(HWND target, UINT key)
-{
-    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-    PostMessageW(target, WM_KEYDOWN, key, 1 | scan);
-    PostMessageW(target, WM_KEYUP, key, 1 | scan | (LPARAM{1} << 30) | (LPARAM{1} << 31));
-}
-
-HWND focusOf(HWND window)
-{
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) == FALSE) {
-        return nullptr;
-    }
-    return info.hwndFocus;
 }
 
 LONG_PTR styleOf(HWND window)

@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -50,30 +49,10 @@ Box designed(const oracle::Design &design, const std::string &control);
 // designed bounds, where a person would click it, while the window has its
 // designed size. A failure names the control, the point and the bounds.
 HWND controlNamed(HWND window, const oracle::Design &design, const std::string &control);
-Box clientBox(HWND window);
-Box boxInClient(HWND parent, HWND child);
-Box outerBox(HWND window);
 // Checks that the window's outer rectangle is centred on the primary display,
 // and that the display is the X screen that the test runs on; when names the
 // case, as in " at 144 dpi".
 void checkCentred(HWND window, const std::string &when);
-
-// What the screen shows in a rectangle of desktop coordinates, as the X
-// server holds it: 0x00RRGGBB pixels, rows from the top.
-struct Capture {
-    Box box;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const
-    {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-Capture captureScreen(const Box &onScreen);
-// Writes a capture as a 32-bit BMP file.
-void saveBitmap(const Capture &capture, const std::wstring &path);
-// Keeps what the screen shows of a window, frame included, in a BMP file.
-void saveCapture(HWND window, const std::wstring &path);
 
 std::vector<HWND> childrenOf(HWND parent);
 std::wstring textOf(HWND window);
@@ -87,9 +66,6 @@ void checkTestRunLines(const std::wstring &text, const std::vector<std::string> 
                        const std::string &when);
 
 void clickByMessage(HWND button);
-// A key press as the keyboard makes it, queued for the program's message loop.
-void pressKey(HWND target, UINT key);
-HWND focusOf(HWND window);
 LONG_PTR styleOf(HWND window);
 LONG_PTR extendedStyleOf(HWND window);
 bool has(LONG_PTR style, LONG_PTR bits);

@@ -8,10 +8,6 @@
 //   kanvo_driver window KANVO           the window as it first appears; closing ends the program
 //   kanvo_driver press KANVO            the button's test run, pressed by its message BM_CLICK
 //   kanvo_driver accessibility KANVO    the window as oleacc shows it; a press through it
-//   kanvo_driver keyboard KANVO TABLE   the keys of the keyboard table and their effects
-//   kanvo_driver resize KANVO           the text box follows the window's size, the button stays
-//   kanvo_driver densities KANVO        at 96, 144 and 192 dpi: sizes, places and fonts scaled
-//   kanvo_driver repaint KANVO          presses in quick succession never leave the text box blank
 //   kanvo_driver comma-locale KANVO     the lines under a user locale with a decimal comma
 //   kanvo_driver without-library KANVO_EXE   a copy of the program alone in a folder does not start
 //   kanvo_driver shortcut LNK KANVO     the shortcut leads to the program, whose button then works
@@ -58,12 +54,6 @@ int main()
         {L"window", onProgram(scenarios::window)},
         {L"press", onProgram(scenarios::press)},
         {L"accessibility", onProgram(scenarios::accessibility)},
-        {L"keyboard",
-         {4,
-          [](const std::vector<std::wstring> &files) { scenarios::keyboard(subjectOf(files), files[3]); }}},
-        {L"resize", onProgram(scenarios::resize)},
-        {L"densities", onProgram(scenarios::densities)},
-        {L"repaint", onProgram(scenarios::repaint)},
         {L"comma-locale", onProgram(scenarios::commaLocale)},
         {L"without-library", onFile(scenarios::withoutLibrary)},
         {L"shortcut",

@@ -12,10 +12,6 @@ namespace scenarios {
 void window(const driver::Subject &kanvo);
 void press(const driver::Subject &kanvo);
 void accessibility(const driver::Subject &kanvo);
-void keyboard(const driver::Subject &kanvo, const std::wstring &table);
-void resize(const driver::Subject &kanvo);
-void densities(const driver::Subject &kanvo);
-void repaint(const driver::Subject &kanvo);
 void commaLocale(const driver::Subject &kanvo);
 void withoutLibrary(const std::wstring &kanvo);
 void shortcut(const std::wstring &shortcut, const driver::Subject &kanvo);

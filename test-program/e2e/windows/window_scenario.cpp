@@ -1,5 +1,5 @@
-// The window as it first appears: its place and size, its two controls and
-// their styles, the common controls 6.0 that the manifest asks for; closing it
+// The window as it first appears: its outer rectangle centred, its controls
+// and their styles, the common controls 6.0 that the manifest asks for; closing it
 // ends the program.
 #include "driver.h"
 #include "scenarios.h"
@@ -31,21 +31,12 @@ void scenarios::window(const Subject &kanvo)
     check(has(extendedStyleOf(form.window), WS_EX_APPWINDOW),
           "the window carries its own taskbar button (WS_EX_APPWINDOW)");
 
-    const Box client = clientBox(form.window);
-    const auto [width, height] = kanvo.design.pair("Form1", "client");
-    check(client == Box{0, 0, width, height}, "the client area is " + std::to_string(width) + "x" +
-                                                  std::to_string(height) + ", got " + show(client));
+    // The client area and the controls as drawn are the shared harness's
+    // (kanvo_screen.py scaling); the outer rectangle only Wine can tell.
     checkCentred(form.window, "");
-
     const std::size_t designedControls = kanvo.design.tabOrder().size();
     check(childrenOf(form.window).size() == designedControls,
           "the window holds the " + std::to_string(designedControls) + " controls of its design");
-    for (const std::string &control : kanvo.design.tabOrder()) {
-        const Box box = boxInClient(form.window, controlNamed(form.window, kanvo.design, control));
-        const Box designedBox = designed(kanvo.design, control);
-        check(box == designedBox,
-              control + " lies at " + show(designedBox) + " as design.table says, got " + show(box));
-    }
 
     const std::string &button = kanvo.design.button();
     const std::string &caption = kanvo.design.text(button, "caption");
