@@ -1,7 +1,8 @@
-// Guarded calls on Windows, where GCC has no __try: the guard takes its own
-// context with RtlCaptureContext, and a vectored exception handler, in place
-// for the call only, resumes that context when a hardware exception is the
-// guarded thread's, as a longjmp would; GetModuleHandleExW names the module.
+// Guarded calls on Windows, where GCC has no __try: the guard records where
+// it stands (RtlCaptureContext; on 32-bit x86 setjmp), and a vectored
+// exception handler, in place for the call only, resumes there when a
+// hardware exception is the guarded thread's, as a longjmp would;
+// GetModuleHandleExW names the module.
 // Limits: the handler runs before any handler of the library's own, so a
 // library that means to catch its own access violations (probing memory
 // under __try, say) has them reported instead; a stack overflow is not
@@ -13,6 +14,8 @@
 #include <windows.h>
 
 #include <array>
+#include <csetjmp>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -53,7 +56,15 @@ const Kind *hardwareFault(DWORD code)
 }
 
 struct Guard {
+#if defined(__i386__)
+    // On 32-bit x86, Wine's RtlCaptureContext records the stack pointer as a
+    // cdecl return would leave it, 4 bytes short of where its own stdcall
+    // return leaves it; setjmp's buffer (msvcrt's _JUMP_BUFFER) holds what
+    // the code after it expects.
+    jmp_buf resume;
+#else
     CONTEXT resume{};
+#endif
     // Set by the handler before it resumes the context; read after the
     // capture returns, whichever time that is.
     volatile bool faulted = false;
@@ -71,7 +82,22 @@ LONG CALLBACK onException(EXCEPTION_POINTERS *exception)
     active = nullptr;
     guard->record = *exception->ExceptionRecord;
     guard->faulted = true;
-    *exception->ContextRecord = guard->resume;
+    CONTEXT &context = *exception->ContextRecord;
+#if defined(__i386__)
+    // The registers that longjmp restores, and setjmp's second result.
+    static_assert(sizeof guard->resume >= sizeof(_JUMP_BUFFER));
+    _JUMP_BUFFER saved;
+    std::memcpy(&saved, &guard->resume, sizeof saved);
+    context.Ebp = saved.Ebp;
+    context.Ebx = saved.Ebx;
+    context.Edi = saved.Edi;
+    context.Esi = saved.Esi;
+    context.Esp = saved.Esp;
+    context.Eip = saved.Eip;
+    context.Eax = 1;
+#else
+    context = guard->resume;
+#endif
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -158,10 +184,16 @@ std::string describe(const EXCEPTION_RECORD &record)
                                     int32_t inputHigh, float *values, int32_t valuesHigh, float *doubles,
                                     int32_t doublesHigh, trelix_bool &result)
 {
+#if defined(__i386__)
+    if (setjmp(guard.resume) != 0) {
+        return false;
+    }
+#else
     RtlCaptureContext(&guard.resume);
     if (guard.faulted) {
         return false;
     }
+#endif
     result = routine(input, inputHigh, values, valuesHigh, doubles, doublesHigh);
     return true;
 }
@@ -177,16 +209,17 @@ trelix_bool GuardedTestConv(trelix_test_conv_fn Routine, const int32_t *Input, i
     {
 #if defined(__i386__)
         // Exception handlers that the routine registered in the thread's
-        // chain stay there when the context is resumed; the chain is put back
-        // as it was.
-        NT_TIB *const thread = reinterpret_cast<NT_TIB *>(NtCurrentTeb());
-        _EXCEPTION_REGISTRATION_RECORD *const chain = thread->ExceptionList;
+        // chain, at fs:[0], stay there when the context is resumed; the chain
+        // is put back as it was. (NtCurrentTeb's read of fs trips GCC's
+        // array bounds check, hence the instructions themselves.)
+        void *chain = nullptr;
+        asm volatile("movl %%fs:0, %0" : "=r"(chain));
 #endif
         const Installed installed(guard);
         returned =
             callOrResume(guard, Routine, Input, InputHigh, Values, ValuesHigh, Doubles, DoublesHigh, result);
 #if defined(__i386__)
-        thread->ExceptionList = chain;
+        asm volatile("movl %0, %%fs:0" : : "r"(chain) : "memory");
 #endif
     }
     if (!returned) {
