@@ -109,6 +109,7 @@ class Run:
         else:
             env["LD_LIBRARY_PATH"] = args.library_folder
         self.library = library
+        self.reader = args.error_box_reader
         self.title = os.path.splitext(os.path.basename(executable))[0]
         self.app = kanvo.Kanvo(display, executable, env=env)
 
@@ -128,24 +129,28 @@ class Run:
         return self.app.memo_lines()
 
     def error_box(self):
-        """Waits for the error box, copies its text as a person would, closes it with Enter and returns
-        (title, message). Windows' box copies its title, message and buttons on Ctrl+C; in Qt's the
-        message is selected with the mouse or Ctrl+A and copied. A click just right of the box's icon
-        reaches Qt's message and, in Windows' box, the static text that leaves its button the focus."""
+        """Waits for the error box, titled with the program's name, reads its message, closes it with Enter
+        and returns the message.
+        In Qt's box the message is selected with the mouse or Ctrl+A and copied, as a person would; Wine
+        draws its box's text itself, which the reader (error_box_text.exe) asks the box for. The click,
+        just right of the box's icon, reaches Qt's message, and in Windows' box the static text, which
+        leaves the button the keyboard."""
         box = self.app.program.window(self.title)
-        marker = "<before the error box's copy>"
-        box.display.set_clipboard(marker)
-        desktop.wait_until(lambda: box.display.clipboard() == marker, "the clipboard to hold the marker")
         box.click(*MESSAGE_AT)
-        box.key("ctrl+a", "ctrl+c")
-        text = desktop.wait_until(lambda: (t := box.display.clipboard()) != marker and t, "the box's text")
+        if kanvo.RUNNER:
+            done = subprocess.run([*kanvo.RUNNER, self.reader, self.title], capture_output=True, timeout=60)
+            check(done.returncode == 0, f"{self.reader} failed ({done.returncode}): {done.stderr.decode()}")
+            message = done.stdout.decode("utf-8")
+        else:
+            marker = "<before the error box's copy>"
+            box.display.set_clipboard(marker)
+            desktop.wait_until(lambda: box.display.clipboard() == marker, "the clipboard to hold the marker")
+            box.key("ctrl+a", "ctrl+c")
+            message = desktop.wait_until(lambda: (t := box.display.clipboard()) != marker and t,
+                                         "the box's message on the clipboard")
         box.key("Return")
         desktop.wait_until(lambda: not self.shown(box), "the error box to close")
-        parts = [part.strip() for part in re.split(r"-{5,}\r?\n", text.replace("\r\n", "\n")) if part.strip()]
-        if len(parts) == 1:
-            return self.title, parts[0]
-        check(len(parts) >= 2, f"the error box's copy is not title and message: {text!r}")
-        return parts[0], parts[1]
+        return message
 
     @staticmethod
     def shown(window):
@@ -207,9 +212,7 @@ def fault_message():
 def run_fails_once(display, args, check_message):
     with Run(display, args) as run:
         run.app.press()
-        title, message = run.error_box()
-        check(title == run.title, f"the error box is titled {title!r}, not {run.title!r}")
-        check_message(run, message)
+        check_message(run, run.error_box())
         run.check_memo_alive()
         problem = kanvo.difference(run.lines_after_press(), kanvo.expected_lines())
         check(problem is None, f"the press after the failed one: {problem}")
@@ -244,6 +247,8 @@ def main():
     on_display = kanvo.display_options()
     on_display.add_argument("--library-folder", required=True,
                             help="the folder of the library's libtrelix.so.1 or trelix.dll")
+    on_display.add_argument("--error-box-reader", help="error_box_text.exe, by which the harness reads Wine's "
+                            "error box")
     commands = parser.add_subparsers(dest="command", required=True)
     runs = {
         "returns-false": run_returns_false,
