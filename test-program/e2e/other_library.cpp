@@ -40,9 +40,12 @@ namespace {
 
 } // namespace
 
+// test_conv's own signature, whichever behaviour leaves the outputs unwritten.
+// NOLINTBEGIN(readability-non-const-parameter)
 extern "C" OTHER_EXPORT std::uint8_t OTHER_CALL test_conv(const std::int32_t *input, std::int32_t input_high,
                                                           float *values, std::int32_t values_high,
                                                           float *doubles, std::int32_t doubles_high)
+// NOLINTEND(readability-non-const-parameter)
 {
     static_cast<void>(input_high);
     static_cast<void>(doubles_high);

@@ -16,7 +16,8 @@ struct Search {
 
 BOOL CALLBACK visit(HWND window, LPARAM searched)
 {
-    Search &search = *reinterpret_cast<Search *>(searched);
+    // EnumWindows hands on the search as a number.
+    Search &search = *reinterpret_cast<Search *>(searched); // NOLINT(performance-no-int-to-ptr)
     wchar_t name[64] = {};
     wchar_t title[256] = {};
     GetClassNameW(window, name, 64);

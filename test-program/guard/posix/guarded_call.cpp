@@ -114,7 +114,10 @@ std::string describe(const Guard &guard)
     fault.what = std::string(strsignal(guard.signal)) + " (SIG" + sigabbrev_np(guard.signal) + ")";
     fault.instruction = guard.instruction;
     Dl_info module{};
-    if (dladdr(reinterpret_cast<void *>(guard.instruction), &module) != 0 && module.dli_fname != nullptr) {
+    // The signal's context holds the instruction pointer as a number.
+    const auto *instruction =
+        reinterpret_cast<const void *>(guard.instruction); // NOLINT(performance-no-int-to-ptr)
+    if (dladdr(instruction, &module) != 0 && module.dli_fname != nullptr) {
         fault.module = module.dli_fname;
         fault.moduleBase = reinterpret_cast<std::uintptr_t>(module.dli_fbase);
     }

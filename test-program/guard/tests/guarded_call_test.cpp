@@ -80,7 +80,7 @@ TEST(GuardedCall, AFaultIsThrownWithWhatWhereAndTheModuleAndTheNextCallRuns)
         SCOPED_TRACE(c.name);
         const std::string message = faultOf(c.routine);
         const std::regex form(std::string("^") + c.what + " at address ([0-9A-F]{" + std::to_string(digits) +
-                              "}) in module '.*" + program + "' \\(offset 0x[0-9A-F]+\\)\\." + c.memory +
+                              "}) in module '.*" + program + R"(' \(offset 0x[0-9A-F]+\)\.)" + c.memory +
                               "$");
         std::smatch parts;
         ASSERT_TRUE(std::regex_match(message, parts, form)) << message;
@@ -101,7 +101,7 @@ TEST(GuardedCall, AThrowPassesThroughAndTheGuardStillCatchesTheNextFault)
 }
 
 #if !defined(_WIN32)
-void programsOwn(int) {}
+void programsOwn(int /*signal*/) {}
 
 TEST(GuardedCall, TheProgramsOwnFaultHandlersAreBackAfterTheCall)
 {

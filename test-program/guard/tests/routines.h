@@ -10,14 +10,19 @@ namespace routines {
 trelix_bool TRELIX_CALL converts(const int32_t *input, int32_t input_high, float *values, int32_t values_high,
                                  float *doubles, int32_t doubles_high);
 /// Write through a null pointer.
-trelix_bool TRELIX_CALL writesNull(const int32_t *, int32_t, float *, int32_t, float *, int32_t);
+trelix_bool TRELIX_CALL writesNull(const int32_t *input, int32_t input_high, float *values,
+                                   int32_t values_high, float *doubles, int32_t doubles_high);
 /// Read through a null pointer.
-trelix_bool TRELIX_CALL readsNull(const int32_t *, int32_t, float *, int32_t, float *, int32_t);
+trelix_bool TRELIX_CALL readsNull(const int32_t *input, int32_t input_high, float *values,
+                                  int32_t values_high, float *doubles, int32_t doubles_high);
 /// An instruction that the processor refuses.
-trelix_bool TRELIX_CALL illegalInstruction(const int32_t *, int32_t, float *, int32_t, float *, int32_t);
+trelix_bool TRELIX_CALL illegalInstruction(const int32_t *input, int32_t input_high, float *values,
+                                           int32_t values_high, float *doubles, int32_t doubles_high);
 /// An integer division by zero.
-trelix_bool TRELIX_CALL dividesByZero(const int32_t *, int32_t, float *, int32_t, float *, int32_t);
+trelix_bool TRELIX_CALL dividesByZero(const int32_t *input, int32_t input_high, float *values,
+                                      int32_t values_high, float *doubles, int32_t doubles_high);
 /// Throws std::runtime_error("thrown by the routine").
-trelix_bool TRELIX_CALL throws(const int32_t *, int32_t, float *, int32_t, float *, int32_t);
+trelix_bool TRELIX_CALL throws(const int32_t *input, int32_t input_high, float *values, int32_t values_high,
+                               float *doubles, int32_t doubles_high);
 
 } // namespace routines
