@@ -1,9 +1,13 @@
 #include "Unit1.h"
 
+#include "guarded_call.h"
 #include "trelix.h"
 #include "widgets/format.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 
 TForm1 *Form1 = nullptr;
 
@@ -57,7 +61,15 @@ void TForm1::Button1Click([[maybe_unused]] TObject *Sender)
     for (int32_t i = 0; i <= 1000; ++i) {
         input[i] = 1000 + i;
     }
-    const trelix_bool result = test_conv(input, 1000, values, 500, doubles, 500);
+    // Every int32 converts to a finite float, so an element that is still
+    // NaN afterwards is one the library did not write; FloatToStr shows it
+    // as "NAN" on every system, where stale stack contents would pass for
+    // results.
+    std::fill(std::begin(values), std::end(values), std::numeric_limits<float>::quiet_NaN());
+    std::fill(std::begin(doubles), std::end(doubles), std::numeric_limits<float>::quiet_NaN());
+    // The library may be anyone's: a fault inside it comes back as an
+    // exception, which the error box shows, and the program runs on.
+    const trelix_bool result = GuardedTestConv(test_conv, input, 1000, values, 500, doubles, 500);
     Memo1->Lines->Add(BoolToStr(result != 0));
     for (int i = 0; i <= 500; ++i) {
         Memo1->Lines->Add(FloatToStr(values[i]) + "    " + FloatToStr(doubles[i]));

@@ -2,6 +2,7 @@
 
 #include "common/platform.h"
 #include "common/program_title.h"
+#include "common/updates.h"
 
 #include <cstdio>
 #include <exception>
@@ -47,6 +48,18 @@ void tellFatal(const std::exception &e) noexcept
     }
 }
 
+// An update that the handler began is ended before the box is shown, so that
+// the controls behind it are drawn and, once it is closed, take input again.
+void endUpdates() noexcept
+{
+    try {
+        widgets::endOpenUpdates();
+    } catch (...) {
+        // The control could not take its lines; the error box says what went
+        // wrong first, which matters more.
+    }
+}
+
 } // namespace
 
 void dispatchEvent(const std::function<void()> &handler) noexcept
@@ -54,8 +67,10 @@ void dispatchEvent(const std::function<void()> &handler) noexcept
     try {
         handler();
     } catch (const std::exception &e) {
+        endUpdates();
         report(e);
     } catch (...) {
+        endUpdates();
         report(UnknownException{});
     }
 }

@@ -1,5 +1,31 @@
 #include "widgets/strings.h"
 
+#include "common/updates.h"
+
+#include <algorithm>
+
+namespace {
+
+// The lists inside an update; all of the GUI thread.
+std::vector<TStrings *> &inUpdate()
+{
+    static std::vector<TStrings *> lists;
+    return lists;
+}
+
+void leaveUpdates(TStrings *list)
+{
+    std::vector<TStrings *> &lists = inUpdate();
+    lists.erase(std::remove(lists.begin(), lists.end(), list), lists.end());
+}
+
+} // namespace
+
+TStrings::~TStrings()
+{
+    leaveUpdates(this);
+}
+
 void TStrings::Clear()
 {
     SetNativeText({});
@@ -16,6 +42,9 @@ void TStrings::Add(const std::string &S)
 
 void TStrings::BeginUpdate()
 {
+    if (!updating_) {
+        inUpdate().push_back(this);
+    }
     updating_ = true;
     SetNativeRedraw(false);
 }
@@ -39,5 +68,17 @@ void TStrings::EndUpdate()
     }
     pending_.clear();
     updating_ = false;
+    leaveUpdates(this);
     SetNativeRedraw(true);
 }
+
+namespace widgets {
+
+void endOpenUpdates()
+{
+    while (!inUpdate().empty()) {
+        inUpdate().back()->EndUpdate();
+    }
+}
+
+} // namespace widgets

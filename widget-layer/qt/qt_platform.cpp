@@ -235,7 +235,13 @@ public:
 
     void showErrorBox(const std::string &title, const std::string &message) override
     {
-        QMessageBox::critical(QApplication::activeWindow(), toQString(title), toQString(message));
+        QMessageBox box(QMessageBox::Critical, toQString(title), toQString(message), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        // The message may be selected and copied, as Windows' box copies
+        // itself on Ctrl+C: a fault's address and module belong in a report
+        // as they stand.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        box.exec();
     }
 
     Rect primaryScreen() const override { return rectOf(QGuiApplication::primaryScreen()->geometry()); }

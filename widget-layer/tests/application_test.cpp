@@ -131,6 +131,60 @@ TEST_F(ApplicationTest, AnExceptionFromAClickIsShownAndTheLoopRunsOn)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ApplicationTest, AnUpdateThatAThrowingClickLeftOpenIsEndedSoTheMemoRedrawsAgain)
+{
+    form->Button->OnClick = [this](TObject *) {
+        form->Memo->Lines->Clear();
+        form->Memo->Lines->BeginUpdate();
+        form->Memo->Lines->Add("-1");
+        throw std::runtime_error("Access violation");
+    };
+    std::vector<std::string> callsAfterThrow;
+    std::string textAfterThrow;
+    std::vector<std::string> callsAfterNextClick;
+    whileRunning([&] {
+        memo().calls.clear();
+        button().events.clicked();
+        callsAfterThrow = memo().calls;
+        textAfterThrow = memo().text_;
+    });
+    whileRunning([&] {
+        form->Button->OnClick = [this](TObject *) {
+            form->Memo->Lines->BeginUpdate();
+            form->Memo->Lines->Add("next");
+            form->Memo->Lines->EndUpdate();
+        };
+        memo().calls.clear();
+        button().events.clicked();
+        callsAfterNextClick = memo().calls;
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(callsAfterThrow,
+              (std::vector<std::string>{"setText", "redraw off", "appendLines", "redraw on"}))
+        << "the update is ended as EndUpdate ends it";
+    EXPECT_EQ(textAfterThrow, "-1") << "the lines added before the throw are shown";
+    EXPECT_EQ(callsAfterNextClick, (std::vector<std::string>{"redraw off", "appendLines", "redraw on"}))
+        << "the next click's update is its own, ended once";
+}
+
+TEST_F(ApplicationTest, AMemoFreedInsideAnUpdateIsNotEndedAfterAThrow)
+{
+    form->Button->OnClick = [this](TObject *) {
+        form->Memo->Lines->BeginUpdate();
+        delete form->Memo;
+        throw std::runtime_error("after the memo went");
+    };
+    std::vector<std::string> errors;
+    whileRunning([&] {
+        button().events.clicked();
+        errors = fake->errors;
+        form->Close();
+    });
+    Application->Run();
+    EXPECT_EQ(errors, (std::vector<std::string>{"kanvo: after the memo went"}));
+}
+
 // The design at the densities of common screens: sizes and places scaled
 // from 96 pixels per inch, the memo then aligned to the bottom of the scaled
 // client area, which may put it a pixel above its scaled top.

@@ -10,9 +10,13 @@
 /// A list of UTF-8 lines kept in a native control: the control's own text,
 /// including what the user typed. BeginUpdate stops the control's redrawing
 /// and collects the lines added; EndUpdate hands the control those lines in
-/// one operation and lets it redraw once.
+/// one operation and lets it redraw once. An update that an exception
+/// escaping an event handler leaves open is ended when the exception is
+/// reported, so that the control is shown and redrawn again.
 class TStrings : public TObject {
 public:
+    ~TStrings() override;
+
     /// Removes every line; not within an update.
     void Clear();
     /// Appends S as the last line.
