@@ -19,3 +19,8 @@ function(kanvo_discover_gtests target)
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${KANVO_GTEST_WHOLE_RUN} ${emulator})
     gtest_discover_tests(${target} ${ARGN})
 endfunction()
+
+# Every GoogleTest program of the build's tests runs through it.
+add_test(NAME gtest_whole_run_everywhere
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/test-tools/gtest_whole_run_everywhere.py ${CMAKE_CTEST_COMMAND}
+        ${PROJECT_BINARY_DIR})
