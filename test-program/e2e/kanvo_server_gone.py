@@ -21,9 +21,12 @@ import kanvo
 def scenario(display, args):
     if sys.argv[5] == "kill":
         os.kill(args.pid, 9)
-        # Gone once it is a zombie, whose command line reads empty.
-        while open(f"/proc/{args.pid}/cmdline", "rb").read():
-            time.sleep(0.01)
+        # Gone once it is a zombie, whose command line reads empty, or reaped.
+        try:
+            while open(f"/proc/{args.pid}/cmdline", "rb").read():
+                time.sleep(0.01)
+        except (FileNotFoundError, ProcessLookupError):
+            pass
 
 state = __import__("json").load(open(sys.argv[2]))
 kanvo.run_on_display(scenario, argparse.Namespace(display_file=sys.argv[2], design=sys.argv[3],
