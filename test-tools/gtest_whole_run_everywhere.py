@@ -41,7 +41,7 @@ def main(ctest, build_dir):
     if bare:
         sys.exit("gtest: these tests run a GoogleTest program without gtest_whole_run.py, so one that stops "
                  "early passes:\n  " + "\n  ".join(bare))
-    print(f"every test of the {len(programs)} GoogleTest programs goes through {WHOLE_RUN}")
+    print(f"every test that runs a GoogleTest program ({', '.join(sorted(programs))}) goes through {WHOLE_RUN}")
 
 
 if __name__ == "__main__":
