@@ -24,7 +24,7 @@ When the server has gone before the command, `run` says so in one line and exits
 the tests take as a skip; when it has gone by the command's end, whatever the command's status, `run`
 says so and fails, since a command that lost its display cannot have run to its end; `stop` says so and
 fails too. The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use
-start() and stop().
+start() and stop(), and the drivers that read a state file themselves ask server_gone() at their end.
 """
 
 import argparse
