@@ -142,5 +142,5 @@ target_include_directories(wine_harness_test PRIVATE ${KANVO_WINE_SCRIPTS})
 kanvo_add_wine_test(NAME wine_harness COMMAND wine_harness_test)
 # A test's time is its program's (the script says how it tells).
 kanvo_add_wine_test(NAME wine_test_time
-    COMMAND ${KANVO_WINE_SCRIPTS}/test_time.sh ${KANVO_WINE} $<TARGET_FILE:wine_harness_test>)
+    COMMAND ${KANVO_WINE_SCRIPTS}/test_time.sh ${KANVO_GTEST_WHOLE_RUN} ${KANVO_WINE} $<TARGET_FILE:wine_harness_test>)
 set_tests_properties(wine_test_time PROPERTIES RUN_SERIAL ON)

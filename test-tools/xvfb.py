@@ -24,7 +24,7 @@ When the server has gone before the command, `run` says so in one line and exits
 the tests take as a skip; when it has gone by the command's end, whatever the command's status, `run`
 says so and fails, since a command that lost its display cannot have run to its end; `stop` says so and
 fails too. The tests' fixtures (cmake/Xvfb.cmake) and scripts/run use it that way; Python callers use
-start() and stop().
+start() and stop(), and the drivers that read a state file themselves ask server_gone() at their end.
 """
 
 import argparse
@@ -278,7 +278,7 @@ def _recorded_processes(state_file):
     return [pid for pid, program, started in recorded if pid is not None and _runs(pid, program, started)]
 
 
-def _server_gone(state_file):
+def server_gone(state_file):
     """The line that says that the server recorded in the state file has gone, or None while it runs."""
     with open(state_file, encoding="utf-8") as f:
         state = json.load(f)
@@ -297,7 +297,7 @@ def run(state_file, command):
     os.environ["DISPLAY"] = state["display"]
     os.environ["XAUTHORITY"] = state["authority"]
     os.environ["XVFB_SCREEN"] = SCREEN.rpartition("x")[0]
-    if gone := _server_gone(state_file):
+    if gone := server_gone(state_file):
         print(gone, file=sys.stderr)
         sys.exit(SERVER_GONE)
     child = subprocess.Popen(command)
@@ -305,7 +305,7 @@ def run(state_file, command):
     signal.signal(signal.SIGTERM, lambda number, frame: child.send_signal(number))
     status = child.wait()
     # A program that loses its display may still end with 0, as one under Wine does.
-    if gone := _server_gone(state_file):
+    if gone := server_gone(state_file):
         sys.exit(gone)
     sys.exit(status if status >= 0 else 128 - status)
 
@@ -342,7 +342,7 @@ def main(argv):
     )
     parser.add_argument("--xft-dpi", type=int, help="the density that the X resources give as Xft.dpi")
     args = parser.parse_args(argv[1:])
-    gone = args.command == "stop" and os.path.exists(args.state_file) and _server_gone(args.state_file)
+    gone = args.command == "stop" and os.path.exists(args.state_file) and server_gone(args.state_file)
     # Also on start: a server left over by a run that never got to stop it goes first, its window
     # manager before it.
     for pid in _recorded_processes(args.state_file):

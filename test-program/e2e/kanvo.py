@@ -7,11 +7,17 @@ screen every place and size grows by the density over 96."""
 
 import argparse
 import contextlib
+import os
 import re
 import shutil
 import subprocess
+import sys
 
 import desktop
+
+# The tests' Xvfb helper, which tells whether a display's server still runs.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "test-tools"))
+import xvfb  # noqa: E402 (found through the path above)
 
 
 def read_design(path):
@@ -212,7 +218,8 @@ def oracle_options(parser):
 
 
 def run_on_display(run, args):
-    """Runs a driver command on the display that args name, and says PASS once it returns."""
+    """Runs a driver command on the display that args name, and says PASS once it returns with the display's
+    server still there."""
     desktop.require_tools()
     read(args.design, args.press)
     if args.wine and not shutil.which(args.wine):
@@ -220,4 +227,8 @@ def run_on_display(run, args):
                            "scripts/bootstrap test installs them")
     RUNNER[:] = [args.wine] if args.wine else []
     run(desktop.Display(desktop.display_in(args.display_file)), args)
+    # A scenario that lost its display may have ended without a fault of its own, as one that waits for
+    # a window that is gone, or as a Wine program that ends with 0.
+    if gone := xvfb.server_gone(args.display_file):
+        sys.exit(f"FAIL: {gone}")
     print("PASS")
