@@ -161,6 +161,11 @@ foreach(package IN LISTS declared)
         string(REPLACE "debian/${package}/" "" path "${file}")
         string(APPEND sums "${sum}  ${path}\n")
     endforeach()
+    # dpkg-shlibdeps looks a reference without a symbol version up as name@Base, which the symbols
+    # file of a library with versions never lists, though the loader binds it to the default version:
+    # kanvo's test_conv draws its warnings that the reference is unresolvable and the dependency
+    # useless. The dependency on the library's package comes from the library that kanvo needs, and
+    # stays (package_contents checks it).
     if(binaries)
         run(dpkg-shlibdeps ${library_packages} "-T${substvars}" ${binaries})
     endif()

@@ -1,7 +1,7 @@
 """Kanvo run against libraries of other people's (other_library.cpp), as their authors run it: on Linux
-with the library's folder in LD_LIBRARY_PATH, under Wine with the library's trelix.dll beside a copy of
-kanvo.exe. Each sub-command is one ctest test, named after the library's behaviour; it exits non-zero
-with a message when the check fails:
+with the library's folder in LD_LIBRARY_PATH (the libraries have none of Trelix's symbol versions), under
+Wine with the library's trelix.dll beside a copy of kanvo.exe. Each sub-command is one ctest test, named
+after the library's behaviour; it exits non-zero with a message when the check fails:
   returns-false  a press lists "0" and then every element as not written ("NAN")
   fractional     a press lists the quarters and eighths in the locale's number format, with a comma
                  under a German locale

@@ -2,8 +2,10 @@
 # its behaviours, each as a Trelix of its own (libtrelix.so.1, trelix.dll) in
 # a folder named after the behaviour, and sets the variable to the list of
 # behaviour and folder pairs. They are built as someone else's library is,
-# without the project's options: the sanitizers of the program's build would
-# report the fault before the program could.
+# without the project's options (the sanitizers of the program's build would
+# report the fault before the program could) and without Trelix's symbol
+# versions: on Linux the fractional one has versions of its own
+# (other_library.map), the others none.
 function(kanvo_other_libraries variable)
     set(pairs)
     foreach(behaviour returns-false fractional throws-once faults-once)
@@ -26,11 +28,12 @@ function(kanvo_other_libraries variable)
                 target_link_options(${target} PRIVATE LINKER:--kill-at)
             endif()
         else()
-            # Kanvo binds test_conv at its version, TRELIX_1.0: glibc's loader
-            # stops at a library that does not give it one.
             set_target_properties(${target} PROPERTIES SOVERSION 1)
-            target_link_options(${target} PRIVATE
-                "LINKER:--version-script=${PROJECT_SOURCE_DIR}/conversion-library/trelix.map")
+            if(behaviour STREQUAL "fractional")
+                set(version_script ${PROJECT_SOURCE_DIR}/test-program/e2e/other_library.map)
+                target_link_options(${target} PRIVATE "SHELL:-Xlinker \"--version-script=${version_script}\"")
+                set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script})
+            endif()
         endif()
         if(SANITIZERS)
             target_compile_options(${target} PRIVATE -fno-sanitize=all)
