@@ -81,10 +81,16 @@ void fail(const std::string &call)
 int densityOf(HWND window)
 {
     static auto *const getDpiForWindow = systemFunction<UINT WINAPI(HWND)>(L"user32.dll", "GetDpiForWindow");
+    static auto *const getDpiForSystem = systemFunction<UINT WINAPI()>(L"user32.dll", "GetDpiForSystem");
     if (getDpiForWindow != nullptr) {
         if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
             return static_cast<int>(dpi);
         }
+    }
+    // The system's, without the screen's device context, the first of which
+    // costs Wine half a millisecond at start.
+    if (getDpiForSystem != nullptr) {
+        return static_cast<int>(getDpiForSystem());
     }
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
