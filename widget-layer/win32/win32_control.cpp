@@ -7,13 +7,6 @@
 
 namespace widgets::win32 {
 
-namespace {
-
-// The window property that leads from a control's window to its peer.
-constexpr const wchar_t *peerProperty = L"widgets.win32.Win32Control";
-
-} // namespace
-
 Win32Control::Win32Control(Win32Form &form, const wchar_t *windowClass, DWORD extendedStyle)
     : form_(form), windowClass_(windowClass), extendedStyle_(extendedStyle), id_(form.nextControlId())
 {
@@ -26,7 +19,13 @@ Win32Control::~Win32Control()
 
 Win32Control *Win32Control::of(HWND window)
 {
-    return static_cast<Win32Control *>(GetPropW(window, peerProperty));
+    // The peer is the window's user data, which Wine reads in the process,
+    // where a window property costs a request to the wineserver on every
+    // message. The procedure tells the windows that this layer subclassed.
+    if (GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Win32Control::subclassProc)) {
+        return nullptr;
+    }
+    return fromInteger<Win32Control *>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 HWND Win32Control::handle()
@@ -57,7 +56,7 @@ void Win32Control::make()
         throw std::runtime_error("CreateWindowExW failed for a control, error " +
                                  std::to_string(GetLastError()));
     }
-    SetPropW(window, peerProperty, this);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     classProc_ = fromInteger<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::subclassProc)));
     if (fontRequested_) {
@@ -74,7 +73,6 @@ void Win32Control::destroyWindow()
         return;
     }
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
-    RemovePropW(window_, peerProperty);
     DestroyWindow(window_);
     window_ = nullptr;
 }
@@ -117,11 +115,10 @@ LRESULT Win32Control::classProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK Win32Control::subclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Win32Control *control = of(window);
+    auto *control = fromInteger<Win32Control *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_NCDESTROY) {
         // The form's window went first and took this one with it.
         WNDPROC proc = control->classProc_;
-        RemovePropW(window, peerProperty);
         control->window_ = nullptr;
         return CallWindowProcW(proc, window, message, wParam, lParam);
     }

@@ -42,9 +42,11 @@ bool installed(const std::wstring &face, bool fixedPitchOnly)
     request.lfCharSet = DEFAULT_CHARSET;
     wcscpy(request.lfFaceName, face.c_str());
     FaceQuery query{fixedPitchOnly, false};
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &request, matchFace, reinterpret_cast<LPARAM>(&query), 0);
-    ReleaseDC(nullptr, screen);
+    // A memory context has the screen's fonts; unlike the screen's own, Wine
+    // makes it without asking the wineserver for a visible region.
+    HDC context = CreateCompatibleDC(nullptr);
+    EnumFontFamiliesExW(context, &request, matchFace, reinterpret_cast<LPARAM>(&query), 0);
+    DeleteDC(context);
     return query.found;
 }
 

@@ -144,10 +144,15 @@ void Win32Form::setTabOrder(const std::vector<backend::ControlPeer *> &controls)
 
 void Win32Form::applyTabOrder()
 {
+    // A new child window goes below its siblings, so windows that are all
+    // made here, one after the other, stand in tab order already.
+    const bool madeInOrder = GetWindow(window_, GW_CHILD) == nullptr;
     HWND previous = HWND_TOP;
     for (Win32Control *control : tabOrder_) {
         const HWND window = control->handle();
-        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!madeInOrder) {
+            SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
         previous = window;
     }
 }

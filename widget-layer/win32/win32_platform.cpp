@@ -14,10 +14,10 @@
 // an installed face of the same pitch when the family is missing; system
 // colours; exceptions from window procedures carried out to the message loop;
 // modal error boxes; screens; the program's path; the user's decimal
-// separator and its changes, heard from when the message loop first runs;
-// forms that carry their own taskbar button; per-monitor density: forms take
-// the system's density until their window is made, then their screen's, and
-// scale again when they move to a screen of another (WM_DPICHANGED).
+// separator and its changes, heard from a moment after the message loop first
+// runs; forms that carry their own taskbar button; per-monitor density: forms
+// take the system's density until their window is made, then their screen's,
+// and scale again when they move to a screen of another (WM_DPICHANGED).
 //
 // Known limits:
 // - Scroll bars and word wrap are read by an edit control only when it is
@@ -47,6 +47,9 @@ constexpr const wchar_t *formClassName = L"widgets.win32.Form";
 constexpr const wchar_t *listenerClassName = L"widgets.win32.Listener";
 // The icon group that a program's resources name as its main icon.
 constexpr const wchar_t *mainIcon = L"MAINICON";
+// How long the message loop runs before the listener is made: past the
+// program's first messages, such as the first answers of its windows.
+constexpr UINT listenDelayMilliseconds = 100;
 
 ATOM registerClass(HINSTANCE instance, const wchar_t *name, WNDPROC proc, HICON icon, HICON smallIcon)
 {
@@ -78,10 +81,16 @@ void fail(const std::string &call)
 int densityOf(HWND window)
 {
     static auto *const getDpiForWindow = systemFunction<UINT WINAPI(HWND)>(L"user32.dll", "GetDpiForWindow");
+    static auto *const getDpiForSystem = systemFunction<UINT WINAPI()>(L"user32.dll", "GetDpiForSystem");
     if (getDpiForWindow != nullptr) {
         if (const UINT dpi = getDpiForWindow(window); dpi != 0) {
             return static_cast<int>(dpi);
         }
+    }
+    // The system's, without the screen's device context, the first of which
+    // costs Wine half a millisecond at start.
+    if (getDpiForSystem != nullptr) {
+        return static_cast<int>(getDpiForSystem());
     }
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -123,6 +132,9 @@ Win32Platform::Win32Platform(backend::PlatformEvents &events)
 
 Win32Platform::~Win32Platform()
 {
+    if (listenTimer_ != 0) {
+        KillTimer(nullptr, listenTimer_);
+    }
     if (listener_ != nullptr) {
         DestroyWindow(listener_);
         UnregisterClassW(listenerClassName, instance_);
@@ -165,10 +177,15 @@ std::unique_ptr<backend::MemoPeer> Win32Platform::createMemo(backend::FormPeer &
 void Win32Platform::runEventLoop()
 {
     rethrowDeferred();
-    // Made only now, the listener does not hold up the program's first
-    // windows.
-    if (listener_ == nullptr) {
-        listen();
+    // The listener is made once the loop has run a moment, not before the
+    // program's windows first answer: a top-level window costs Wine an X
+    // window of its own, several milliseconds. A timer's message comes only
+    // when no other is waiting. Without a timer it is made at once.
+    if (listener_ == nullptr && listenTimer_ == 0) {
+        listenTimer_ = SetTimer(nullptr, 0, listenDelayMilliseconds, nullptr);
+        if (listenTimer_ == 0) {
+            listen();
+        }
     }
     MSG message;
     for (;;) {
@@ -184,7 +201,10 @@ void Win32Platform::runEventLoop()
         HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
         bool taken = root != nullptr && GetClassLongPtrW(root, GCW_ATOM) == formClass_ &&
                      (IsDialogMessageW(root, &message) != 0);
-        if (!taken) {
+        if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == listenTimer_) {
+            KillTimer(nullptr, std::exchange(listenTimer_, 0));
+            listen();
+        } else if (!taken) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

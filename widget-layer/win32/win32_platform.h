@@ -27,8 +27,8 @@ int densityOf(HWND window);
 void adjustForDensity(RECT &frame, DWORD style, DWORD extendedStyle, int pixelsPerInch);
 
 /// The one Platform of a Win32 program. It registers the form class and,
-/// from when the message loop first runs, keeps a hidden window that hears
-/// the system's broadcasts.
+/// from a moment after the message loop first runs, keeps a hidden window
+/// that hears the system's broadcasts.
 class Win32Platform final : public backend::Platform {
 public:
     explicit Win32Platform(backend::PlatformEvents &events);
@@ -67,6 +67,8 @@ private:
     HINSTANCE instance_;
     ATOM formClass_ = 0;
     HWND listener_ = nullptr;
+    /// The thread timer after which the loop makes the listener, while it runs.
+    UINT_PTR listenTimer_ = 0;
     std::exception_ptr deferred_;
 };
 

@@ -99,6 +99,23 @@ TEST_F(Win32Backend, AFormsWindowIsMadeWhenFirstShownWhereItGoesAsLargeAsItIsAnd
     EXPECT_EQ(making->caption, L"Backend test");
 }
 
+// Windows made before the form is shown, in another order than Tab's, are
+// put in tab order then; those made as it is shown are made in that order.
+TEST_F(Win32Backend, ControlWindowsMadeBeforeTheFormIsShownStandInTabOrderOnceItIs)
+{
+    std::unique_ptr<backend::FormPeer> form = hiddenForm();
+    std::unique_ptr<backend::ButtonPeer> button = platform->createButton(*form, events);
+    std::unique_ptr<backend::MemoPeer> memo = platform->createMemo(*form);
+    HWND buttonWindow = handleOf(*button);
+    HWND memoWindow = handleOf(*memo);
+    form->setTabOrder({memo.get(), button.get()});
+    ASSERT_EQ(GetWindow(handleOf(*form), GW_CHILD), buttonWindow) << "in the order they were made";
+
+    form->show([](Size) { return Point{100, 100}; });
+    EXPECT_EQ(GetWindow(handleOf(*form), GW_CHILD), memoWindow);
+    EXPECT_EQ(GetWindow(memoWindow, GW_HWNDNEXT), buttonWindow);
+}
+
 TEST_F(Win32Backend, AFormOwnsItsTaskbarButton)
 {
     std::unique_ptr<backend::FormPeer> own = hiddenForm();

@@ -24,7 +24,12 @@ void announceToThisThread(const wchar_t *area)
     EnumThreadWindows(GetCurrentThreadId(), announceSettingChange, reinterpret_cast<LPARAM>(area));
 }
 
-TEST_F(Win32Backend, TheLocaleIsReadAgainWhenTheLoopFirstRunsAndEachChangeReportedOnce)
+void CALLBACK quitLoop(HWND /*unused*/, UINT /*unused*/, UINT_PTR /*unused*/, DWORD /*unused*/)
+{
+    PostQuitMessage(0);
+}
+
+TEST_F(Win32Backend, TheLocaleIsReadAgainOnceTheLoopHasRunAMomentAndEachChangeReportedOnce)
 {
     std::unique_ptr<backend::FormPeer> first = hiddenForm();
     std::unique_ptr<backend::FormPeer> second = hiddenForm();
@@ -33,6 +38,14 @@ TEST_F(Win32Backend, TheLocaleIsReadAgainWhenTheLoopFirstRunsAndEachChangeReport
     announceToThisThread(L"intl");
     EXPECT_EQ(events.localeChanges, 0) << "nothing listens before the message loop runs";
     runQueued();
+    announceToThisThread(L"intl");
+    EXPECT_EQ(events.localeChanges, 0) << "nor while the loop handles the program's first messages";
+
+    // A second of the loop, as a program runs once its window is up.
+    const UINT_PTR quit = SetTimer(nullptr, 0, 1000, quitLoop);
+    ASSERT_NE(quit, 0u);
+    platform->runEventLoop();
+    KillTimer(nullptr, quit);
     EXPECT_EQ(events.localeChanges, 1) << "a change before the platform listened may have gone unheard";
     runQueued();
     EXPECT_EQ(events.localeChanges, 1) << "read again only once";
