@@ -64,6 +64,10 @@ INSTALLER_STORE = {
 SOURCE_LIST = re.compile(r"\\\\SourceList(\\\\Net)?$")
 # Values that Wine rewrites at every start of a session, whatever runs in it.
 VOLATILE_VALUE = re.compile(r'^"DriverDateData"=')
+# Keys that Wine's own drivers make again at every start of a session: ndis.sys lists the machine's
+# network adapters, and a session ended as it does so leaves the list part made or gone.
+VOLATILE_KEY = re.compile(r"^Software\\\\(?:Wow6432Node\\\\)?Microsoft\\\\Windows NT\\\\CurrentVersion"
+                          r"\\\\NetworkCards(?:\\\\|$)")
 
 failures = []
 
@@ -311,7 +315,7 @@ def read_registry(path):
             line = line.rstrip("\n")
             header = re.match(r"^\[(.*)\](?: \d+)?$", line)
             if header:
-                current = keys.setdefault(header.group(1), [])
+                current = None if VOLATILE_KEY.match(header.group(1)) else keys.setdefault(header.group(1), [])
             elif current is not None and line and not line.startswith("#time=") and not VOLATILE_VALUE.match(line):
                 current.append(line)
     return keys
